@@ -1,0 +1,44 @@
+#pragma once
+
+#include "model/SourceImage.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korvel {
+
+// Glyphs without and with an enclosed hole: a black fill leaves white only in the latter.
+inline constexpr std::array<char, 5> SolidDigits = {'1', '2', '3', '5', '7'};
+inline constexpr std::array<char, 5> HoleDigits = {'0', '4', '6', '8', '9'};
+
+// The generator's whole state: 0 at process start and never reseeded, so a run's
+// digits follow from the user's actions alone.
+extern std::uint32_t RandomState;
+
+// One step of the 32-bit linear congruential generator; a value in 0 .. range - 1.
+std::uint32_t NextRandom(std::uint32_t range);
+
+// One or two draws per cell, in this fixed order, whatever the attribute.
+char AttrToChar(TImageAttr attr);
+
+// Appends one line per row, top row first, each ended by CR LF; s is not cleared.
+// width and height are the data's extent, as stored.
+void MakeText(const TImageData& data, std::int32_t width, std::int32_t height, std::string& s);
+
+// How to reveal the picture, as the Japanese Windows desktop encodes it (code
+// page 932) and as UTF-8 for every other clipboard. Both spell the same characters.
+inline constexpr std::string_view InstructionLineSjis =
+    "\x83\x79\x83\x43\x83\x93\x83\x67\x8a\x4a\x82\xad\x81\x84\x83\x65\x83\x4c\x83\x58\x83\x67"
+    "\x83\x7b\x83\x62\x83\x4e\x83\x58\x8a\x4a\x82\xa2\x82\xc4\x8f\xe3\x8b\x4c\x90\x94\x97\xf1"
+    "\x82\xf0\x83\x52\x83\x73\x83\x79\x81\x84\x8d\x95\x90\x46\x82\xc5\x94\x77\x8c\x69\x93\x68"
+    "\x82\xe8\x82\xc2\x82\xd4\x82\xb5\x81\x84\x8c\x4e\x82\xcd\x83\x52\x83\x8b\x83\x78\x83\x8b"
+    "\x82\xf0\x93\xbe\x82\xe9";
+inline constexpr std::string_view InstructionLine =
+    "ペイント開く＞テキストボックス開いて上記数列をコピペ＞黒色で背景塗りつぶし＞君はコルベルを得る";
+
+// The digit text, CR LF and the instruction line (UTF-8), nothing after it.
+std::string ClipboardText(std::string_view digitText);
+
+} // namespace korvel

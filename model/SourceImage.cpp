@@ -1,0 +1,55 @@
+#include "model/SourceImage.h"
+
+#include "model/Exception.h"
+
+#include <algorithm>
+
+namespace korvel {
+
+namespace {
+
+void checkCell(std::int32_t width, std::int32_t height, std::int32_t x, std::int32_t y)
+{
+    if (x < 0 || x >= width || y < 0 || y >= height)
+        throw ERangeError(x, y);
+}
+
+} // namespace
+
+bool IsStorableImageSize(std::int32_t width, std::int32_t height)
+{
+    return width >= 0 && width <= MaxImageSide && height >= 0 && height <= MaxImageSide;
+}
+
+void ResizeImageData(TImageData& data, std::int32_t width, std::int32_t height)
+{
+    if (width == 0) {
+        data = {};
+        return;
+    }
+    data.resize(static_cast<std::size_t>(width));
+    for (TImageColumn& column : data)
+        column.resize(static_cast<std::size_t>(height), iaNone);
+}
+
+TImageAttr GetAttr(const TImageData& data, std::int32_t width, std::int32_t height,
+                   std::int32_t x, std::int32_t y)
+{
+    checkCell(width, height, x, y);
+    return data[x][y];
+}
+
+void SetAttr(TImageData& data, std::int32_t width, std::int32_t height, std::int32_t x,
+             std::int32_t y, TImageAttr attr)
+{
+    checkCell(width, height, x, y);
+    data[x][y] = attr;
+}
+
+void ClearImage(TImageData& data)
+{
+    for (TImageColumn& column : data)
+        std::fill(column.begin(), column.end(), iaNone);
+}
+
+} // namespace korvel

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "model/ImageAttr.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace korvel {
+
+// The cells column by column: data[x][y] is column x, row y.
+using TImageColumn = std::vector<TImageAttr>;
+using TImageData = std::vector<TImageColumn>;
+
+// Sides up to this keep the grid view within 10,001 pixels and the preview
+// within what the raster painter can address; larger or negative sizes are
+// refused and leave the image as it was.
+inline constexpr std::int32_t MaxImageSide = 1000;
+
+bool IsStorableImageSize(std::int32_t width, std::int32_t height);
+
+// Anchored at the top left: cells inside both the old and the new size keep
+// their values, every other cell of the new grid is iaNone. The size must be
+// storable.
+void ResizeImageData(TImageData& data, std::int32_t width, std::int32_t height);
+
+// The extent is given by the caller's width and height, which the data must match.
+TImageAttr GetAttr(const TImageData& data, std::int32_t width, std::int32_t height,
+                   std::int32_t x, std::int32_t y);
+void SetAttr(TImageData& data, std::int32_t width, std::int32_t height, std::int32_t x,
+             std::int32_t y, TImageAttr attr);
+
+void ClearImage(TImageData& data);
+
+} // namespace korvel

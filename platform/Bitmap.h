@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/Canvas.h"
+
+#include <QImage>
+
+#include <functional>
+
+namespace korvel {
+
+// Stands in for the toolkit's bitmap: a picture whose width and height are set
+// one at a time; a new value remakes it at the new size, white.
+class Bitmap {
+public:
+    explicit Bitmap(std::function<void()> changed);
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    void setWidth(int width);
+    void setHeight(int height);
+
+    Canvas& canvas() { return m_canvas; }
+    const QImage& image() const { return m_image; }
+
+private:
+    void remake();
+
+    int m_width = 0;
+    int m_height = 0;
+    QImage m_image;
+    Canvas m_canvas{m_image};
+    std::function<void()> m_changed;
+};
+
+} // namespace korvel

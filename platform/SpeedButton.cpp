@@ -1,0 +1,14 @@
+#include "platform/SpeedButton.h"
+
+namespace korvel {
+
+SpeedButton::SpeedButton(const QString& caption, QWidget* parent)
+    : QToolButton(parent)
+{
+    setText(caption);
+    setCheckable(true);
+    setFocusPolicy(Qt::NoFocus);
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
+}
+
+} // namespace korvel

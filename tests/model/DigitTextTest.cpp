@@ -1,0 +1,117 @@
+#include "model/DigitText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace korvel;
+
+namespace {
+
+TImageData imageOf(std::int32_t width, std::int32_t height, TImageAttr fill)
+{
+    TImageData data;
+    ResizeImageData(data, width, height);
+    for (auto& column : data)
+        for (auto& cell : column)
+            cell = fill;
+    return data;
+}
+
+std::string textOf(const TImageData& data, std::int32_t width, std::int32_t height)
+{
+    std::string s;
+    MakeText(data, width, height, s);
+    return s;
+}
+
+std::string lineOf(const std::string& text, int index)
+{
+    std::size_t start = 0;
+    for (int i = 0; i < index; ++i)
+        start = text.find("\r\n", start) + 2;
+    return text.substr(start, text.find("\r\n", start) - start);
+}
+
+} // namespace
+
+// Each test is the first digit text of a fresh process.
+
+TEST(DigitText, StartImage)
+{
+    const std::string text = textOf(imageOf(50, 8, iaNone), 50, 8);
+    ASSERT_EQ(text.size(), 416u);
+    EXPECT_EQ(lineOf(text, 0), "12513372227222212771111552352257351751572572711315");
+    EXPECT_EQ(lineOf(text, 1), "11523371112272522553713157525522717552332371372353");
+    for (int y = 0; y < 8; ++y)
+        EXPECT_EQ(text.substr(static_cast<std::size_t>(y) * 52 + 50, 2), "\r\n") << "line " << y;
+    EXPECT_EQ(RandomState, 3849017568u);
+}
+
+TEST(DigitText, RandomImageTakesHoleDigitsAtTheSameIndexes)
+{
+    const std::string text = textOf(imageOf(50, 8, iaRandom), 50, 8);
+    EXPECT_EQ(lineOf(text, 0), "04806694449444404990000884684489680980894894900608");
+    EXPECT_EQ(RandomState, 3849017568u);
+}
+
+TEST(DigitText, OneCellImageAcrossThreeTexts)
+{
+    const TImageData data = imageOf(1, 1, iaNone);
+    EXPECT_EQ(textOf(data, 1, 1), "1\r\n");
+    EXPECT_EQ(textOf(data, 1, 1), "2\r\n");
+    EXPECT_EQ(textOf(data, 1, 1), "5\r\n");
+}
+
+TEST(DigitText, MixedImageDrawsOncePerFixedCellAndTwicePerRandomCell)
+{
+    TImageData data = imageOf(3, 2, iaNone);
+    data[0][0] = ia0;
+    data[1][0] = ia6;
+    data[2][0] = ia9;
+    data[0][1] = ia4;
+    data[1][1] = ia8;
+    data[2][1] = iaRandom;
+    EXPECT_EQ(textOf(data, 3, 2), "069\r\n484\r\n");
+
+    std::uint32_t state = 0;
+    for (int i = 0; i < 7; ++i)
+        state = state * 134775813u + 1u;
+    EXPECT_EQ(RandomState, state);
+}
+
+TEST(DigitText, FixedDigitsGiveTheSameTextAndStillDraw)
+{
+    TImageData data = imageOf(2, 1, iaNone);
+    data[0][0] = ia8;
+    data[1][0] = ia0;
+    EXPECT_EQ(textOf(data, 2, 1), "80\r\n");
+    EXPECT_EQ(RandomState, 134775814u);
+    EXPECT_EQ(textOf(data, 2, 1), "80\r\n");
+}
+
+TEST(DigitText, AppendsWithoutClearing)
+{
+    std::string s = "kept";
+    MakeText(imageOf(2, 1, ia8), 2, 1, s);
+    EXPECT_EQ(s, "kept88\r\n");
+}
+
+TEST(DigitText, LengthIsHeightTimesWidthPlusTwo)
+{
+    struct Row {
+        const char* name;
+        std::int32_t width, height;
+    };
+    for (const Row& row : {Row{"largest", 100, 100}, Row{"no-columns", 0, 8}, Row{"no-rows", 8, 0},
+                           Row{"one", 1, 1}, Row{"cap", 1000, 3}}) {
+        EXPECT_EQ(textOf(imageOf(row.width, row.height, iaRandom), row.width, row.height).size(),
+                  static_cast<std::size_t>(row.height) * static_cast<std::size_t>(row.width + 2))
+            << row.name;
+    }
+}
+
+TEST(DigitText, ClipboardTextEndsWithTheInstructionLine)
+{
+    EXPECT_EQ(ClipboardText("1\r\n"), std::string("1\r\n\r\n") + std::string(InstructionLine));
+}
