@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <exception>
+#include <type_traits>
 #include <utility>
 
 namespace korvel {
@@ -38,7 +39,13 @@ template <typename Sender, typename Signal, typename Handler>
 QMetaObject::Connection bindHandler(Sender* sender, Signal signal, QObject* context, Handler handler)
 {
     return QObject::connect(sender, signal, context, [handler](auto&&... args) {
-        ExceptionDisplay::run([&] { handler(std::forward<decltype(args)>(args)...); });
+        ExceptionDisplay::run([&] {
+            // A handler may take fewer of the signal's arguments, as Qt's own slots may.
+            if constexpr (std::is_invocable_v<const Handler&, decltype(args)...>)
+                handler(std::forward<decltype(args)>(args)...);
+            else
+                handler();
+        });
     });
 }
 

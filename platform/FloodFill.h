@@ -1,3 +1,4 @@
+// The toolkit's boundary flood fill on a 32-bit (RGB32) image, filled span by span.
 #pragma once
 
 #include <QImage>
@@ -7,7 +8,8 @@
 namespace korvel {
 
 // Paints with fill every pixel reachable from seed through the four edge
-// neighbours without crossing a pixel of the boundary colour.
+// neighbours without crossing a pixel of the boundary colour; colours compare by
+// RGB alone. A seed outside the image or on the boundary colour paints nothing.
 void floodFill(QImage& image, QPoint seed, QRgb boundary, QRgb fill);
 
 } // namespace korvel

@@ -1,0 +1,391 @@
+#include "app/UMain.h"
+
+#include "platform/Application.h"
+#include "platform/Bevel.h"
+#include "platform/Clipboard.h"
+#include "platform/Colors.h"
+#include "platform/ExceptionDisplay.h"
+#include "platform/Fonts.h"
+#include "platform/Image.h"
+#include "platform/Panel.h"
+#include "platform/PushButton.h"
+#include "platform/ScrollBox.h"
+#include "platform/SpeedButton.h"
+#include "platform/SpinEdit.h"
+
+#include <QApplication>
+#include <QVBoxLayout>
+
+namespace korvel {
+
+std::array<bool, 3> ButtonDown{};
+TfrmKorvel* frmKorvel = nullptr;
+
+namespace {
+
+const QString Title = QStringLiteral("コルベルジェネレータ");
+
+// The grid view's colour of each attribute, indexed by its value.
+constexpr std::array<QRgb, 7> AttrColors = {clWhite, clFuchsia, clSkyBlue, clMoneyGreen,
+                                            clAqua,  clLime,    clBlack};
+
+constexpr Qt::MouseButton QtButton(TMouseButton Button)
+{
+    switch (Button) {
+    case mbLeft:
+        return Qt::LeftButton;
+    case mbRight:
+        return Qt::RightButton;
+    case mbMiddle:
+        break;
+    }
+    return Qt::MiddleButton;
+}
+
+// Only the three buttons the handlers know are reported to them.
+bool ToMouseButton(Qt::MouseButton Qt, TMouseButton& Button)
+{
+    for (TMouseButton b : {mbLeft, mbRight, mbMiddle}) {
+        if (QtButton(b) == Qt) {
+            Button = b;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A release that never reached the picture (the error box took the capture, or a
+// button let go outside it) must not leave that button painting on its own.
+void SyncButtonDown(TShiftState Shift)
+{
+    for (TMouseButton b : {mbLeft, mbRight, mbMiddle}) {
+        if (!Shift.testFlag(QtButton(b)))
+            ButtonDown[b] = false;
+    }
+}
+
+Panel* CreatePanel(QWidget* parent, QRect place, const QString& caption, QRgb color,
+                   QRgb fontColor, int tag)
+{
+    auto* panel = new Panel(parent);
+    panel->setGeometry(place);
+    panel->setCaption(caption);
+    panel->setColor(color);
+    panel->setFontColor(fontColor);
+    panel->setBevel(Panel::Bevel::Lowered);
+    panel->setTag(tag);
+    return panel;
+}
+
+SpinEdit* CreateSizeField(QWidget* parent, QRect place, const QString& text)
+{
+    auto* field = new SpinEdit(parent);
+    field->setGeometry(place);
+    field->setRange(1, 100);
+    field->setText(text);
+    return field;
+}
+
+} // namespace
+
+TfrmKorvel::TfrmKorvel(QWidget* parent)
+    : QWidget(parent)
+{
+    CreateControls();
+    BindHandlers();
+    ExceptionDisplay::run([this] { FormCreate(this); });
+}
+
+TfrmKorvel::~TfrmKorvel()
+{
+    if (frmKorvel == this)
+        frmKorvel = nullptr;
+}
+
+void TfrmKorvel::CreateControls()
+{
+    move(192, 114);
+    resize(532, 257);
+    QFont windowFont(JapaneseGothicFace);
+    windowFont.setPixelSize(12);
+    setFont(windowFont);
+
+    // The scroll box fills what the docked tool panel leaves; the layout imposes
+    // no minimum, so a narrow window cuts the panel's controls off at the right.
+    auto* dock = new QVBoxLayout(this);
+    dock->setContentsMargins(0, 0, 0, 0);
+    dock->setSpacing(0);
+    dock->setSizeConstraint(QLayout::SetNoConstraint);
+
+    ScrollBox1 = new ScrollBox(this);
+    imgSrc = new Image();
+    ScrollBox1->setWidget(imgSrc);
+    dock->addWidget(ScrollBox1, 1);
+
+    Panel1 = new Panel(this);
+    Panel1->setColor(palette().color(QPalette::Window).rgb());
+    Panel1->setBevel(Panel::Bevel::Raised);
+    Panel1->setFixedHeight(42);
+    Panel1->setMinimumWidth(0);
+    dock->addWidget(Panel1);
+
+    pnCurrent = CreatePanel(Panel1, {8, 8, 25, 25}, QStringLiteral("R"), clBlack, clWhite, 0);
+    Bevel1 = new Bevel(Panel1);
+    Bevel1->setGeometry(39, 8, 13, 25);
+    pnNumber0 = CreatePanel(Panel1, {48, 8, 25, 25}, QStringLiteral("0"), clFuchsia, clBlack, 0);
+    pnNumber4 = CreatePanel(Panel1, {80, 8, 25, 25}, QStringLiteral("4"), clSkyBlue, clBlack, 4);
+    pnNumber6 = CreatePanel(Panel1, {112, 8, 25, 25}, QStringLiteral("6"), clMoneyGreen, clBlack, 6);
+    pnNumber8 = CreatePanel(Panel1, {144, 8, 25, 25}, QStringLiteral("8"), clAqua, clBlack, 8);
+    pnNumber9 = CreatePanel(Panel1, {176, 8, 25, 25}, QStringLiteral("9"), clLime, clBlack, 9);
+    pnRandom = CreatePanel(Panel1, {208, 8, 25, 25}, QStringLiteral("R"), clBlack, clWhite, 100);
+    seWidth = CreateSizeField(Panel1, {236, 10, 41, 21}, QStringLiteral("50"));
+    seHeight = CreateSizeField(Panel1, {280, 10, 41, 21}, QStringLiteral("8"));
+    btnClear = new PushButton(QStringLiteral("クリア"), Panel1);
+    btnClear->setGeometry(324, 8, 65, 25);
+    btnCopy = new PushButton(QStringLiteral("コピー"), Panel1);
+    btnCopy->setGeometry(392, 8, 65, 25);
+    sbPreview = new SpeedButton(QStringLiteral("プレビュー"), Panel1);
+    sbPreview->setGeometry(460, 8, 65, 25);
+
+    setTabOrder(btnClear, btnCopy);
+    setTabOrder(btnCopy, seWidth);
+    setTabOrder(seWidth, seHeight);
+    btnClear->setFocus();
+}
+
+// The size fields got their texts above, before this, so start-up runs no SizeChange.
+void TfrmKorvel::BindHandlers()
+{
+    for (Panel* panel : {pnNumber0, pnNumber4, pnNumber6, pnNumber8, pnNumber9, pnRandom})
+        bindHandler(panel, &Panel::clicked, this, [this, panel] { OnPaletteClick(panel); });
+    bindHandler(imgSrc, &Image::mouseDown, this,
+                [this](Qt::MouseButton button, Qt::MouseButtons buttons, int x, int y) {
+                    TMouseButton Button;
+                    if (ToMouseButton(button, Button))
+                        imgSrcMouseDown(imgSrc, Button, buttons, x, y);
+                });
+    bindHandler(imgSrc, &Image::mouseMove, this, [this](Qt::MouseButtons buttons, int x, int y) {
+        imgSrcMouseMove(imgSrc, buttons, x, y);
+    });
+    bindHandler(imgSrc, &Image::mouseUp, this,
+                [this](Qt::MouseButton button, Qt::MouseButtons buttons, int x, int y) {
+                    TMouseButton Button;
+                    if (ToMouseButton(button, Button))
+                        imgSrcMouseUp(imgSrc, Button, buttons, x, y);
+                });
+    bindHandler(sbPreview, &SpeedButton::clicked, this, [this] { sbPreviewClick(sbPreview); });
+    bindHandler(btnClear, &PushButton::clicked, this, [this] { btnClearClick(btnClear); });
+    bindHandler(btnCopy, &PushButton::clicked, this, [this] { btnCopyClick(btnCopy); });
+    bindHandler(seWidth, &SpinEdit::textChanged, this, [this] { SizeChange(seWidth); });
+    bindHandler(seHeight, &SpinEdit::textChanged, this, [this] { SizeChange(seHeight); });
+}
+
+void TfrmKorvel::FormCreate(QObject*)
+{
+    Application::setTitle(Title);
+    setWindowTitle(Title);
+    SetImageSize(50, 8);
+    FCurrentAttr = iaRandom;
+}
+
+void TfrmKorvel::OnPaletteClick(QObject* Sender)
+{
+    const auto* panel = static_cast<const Panel*>(Sender);
+    pnCurrent->setCaption(panel->caption());
+    pnCurrent->setColor(panel->color());
+    pnCurrent->setFontColor(panel->fontColor());
+    switch (panel->tag()) {
+    case 0:
+        FCurrentAttr = ia0;
+        break;
+    case 4:
+        FCurrentAttr = ia4;
+        break;
+    case 6:
+        FCurrentAttr = ia6;
+        break;
+    case 8:
+        FCurrentAttr = ia8;
+        break;
+    case 9:
+        FCurrentAttr = ia9;
+        break;
+    default:
+        FCurrentAttr = iaRandom;
+    }
+}
+
+void TfrmKorvel::imgSrcMouseDown(QObject*, TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    if (sbPreview->Down())
+        return;
+    SyncButtonDown(Shift);
+    ButtonDown[Button] = true;
+    TImageAttr Attr;
+    if (!StrokeAttr(Attr))
+        return;
+    if (InCellArea(X, Y))
+        SetAttr(X / 10, Y / 10, Attr);
+}
+
+void TfrmKorvel::imgSrcMouseMove(QObject*, TShiftState Shift, int X, int Y)
+{
+    if (sbPreview->Down())
+        return;
+    SyncButtonDown(Shift);
+    TImageAttr Attr;
+    if (!StrokeAttr(Attr))
+        return;
+    if (InCellArea(X, Y))
+        SetAttr(X / 10, Y / 10, Attr);
+}
+
+void TfrmKorvel::imgSrcMouseUp(QObject*, TMouseButton Button, TShiftState, int, int)
+{
+    ButtonDown[Button] = false;
+}
+
+void TfrmKorvel::sbPreviewClick(QObject*)
+{
+    Bitmap& bitmap = imgSrc->bitmap();
+    if (sbPreview->Down()) {
+        Canvas& canvas = bitmap.canvas();
+        canvas.font().name = JapaneseGothicFace;
+        const int lineHeight = canvas.textHeight(QStringLiteral("Wg"));
+        bitmap.setHeight(lineHeight * FImageHeight);
+    } else {
+        bitmap.setHeight(10 * FImageHeight + 1);
+    }
+    DrawImage();
+}
+
+void TfrmKorvel::btnClearClick(QObject*)
+{
+    ClearImage();
+    DrawImage();
+}
+
+void TfrmKorvel::btnCopyClick(QObject*)
+{
+    std::string D;
+    MakeText(D);
+    const std::string T = ClipboardText(D);
+    clipboard().setText(QString::fromUtf8(T));
+}
+
+void TfrmKorvel::SizeChange(QObject*)
+{
+    if (seWidth->text().isEmpty())
+        return;
+    if (seHeight->text().isEmpty())
+        return;
+    const int height = seHeight->value();
+    const int width = seWidth->value();
+    SetImageSize(width, height);
+}
+
+void TfrmKorvel::SetImageSize(std::int32_t W, std::int32_t H)
+{
+    // Sizes no bitmap of ours can hold (negative ones, a long run of typed
+    // digits) leave everything as it was, as an empty size field does.
+    if (!IsStorableImageSize(W, H))
+        return;
+    FImageWidth = W;
+    FImageHeight = H;
+    Bitmap& bitmap = imgSrc->bitmap();
+    bitmap.setWidth(10 * W + 1);
+    bitmap.setHeight(10 * H + 1);
+    ResizeImageData(FImageData, W, H);
+    DrawImage();
+}
+
+TImageAttr TfrmKorvel::GetAttr(std::int32_t X, std::int32_t Y) const
+{
+    return korvel::GetAttr(FImageData, FImageWidth, FImageHeight, X, Y);
+}
+
+void TfrmKorvel::SetAttr(std::int32_t X, std::int32_t Y, TImageAttr Attr)
+{
+    korvel::SetAttr(FImageData, FImageWidth, FImageHeight, X, Y, Attr);
+    DrawImage();
+}
+
+void TfrmKorvel::ClearImage()
+{
+    korvel::ClearImage(FImageData);
+}
+
+void TfrmKorvel::MakeText(std::string& S)
+{
+    korvel::MakeText(FImageData, FImageWidth, FImageHeight, S);
+}
+
+void TfrmKorvel::DrawImage()
+{
+    if (sbPreview->Down())
+        DrawPreview();
+    else
+        DrawGridView();
+}
+
+void TfrmKorvel::DrawGridView()
+{
+    Canvas& canvas = imgSrc->canvas();
+    canvas.setBrushColor(clWhite);
+    canvas.fillRect({0, 0, imgSrc->width(), imgSrc->height()});
+    canvas.setPenColor(clGray);
+    for (std::int32_t y = 0; y < FImageHeight; ++y) {
+        for (std::int32_t x = 0; x < FImageWidth; ++x) {
+            canvas.setBrushColor(AttrColors[FImageData[x][y]]);
+            canvas.rectangle({10 * x, 10 * y, 10 * x + 11, 10 * y + 11});
+        }
+    }
+}
+
+void TfrmKorvel::DrawPreview()
+{
+    Canvas& canvas = imgSrc->canvas();
+    canvas.setBrushColor(clWhite);
+    canvas.fillRect({0, 0, imgSrc->width(), imgSrc->height()});
+    canvas.font().name = JapaneseGothicFace;
+    canvas.font().color = clBlack;
+    const PixelRect textRect{1, 0, imgSrc->width(), imgSrc->height()};
+    std::string S;
+    MakeText(S);
+    canvas.drawText(QString::fromLatin1(S.data(), static_cast<qsizetype>(S.size())), textRect);
+    canvas.setBrushColor(clBlack);
+    canvas.floodFill(0, 0, clBlack);
+}
+
+bool TfrmKorvel::InCellArea(int X, int Y) const
+{
+    return X >= 0 && static_cast<std::int64_t>(X) < 10 * std::int64_t{FImageWidth} && Y >= 0
+        && static_cast<std::int64_t>(Y) < 10 * std::int64_t{FImageHeight};
+}
+
+// The left button takes precedence; with neither held there is nothing to paint.
+bool TfrmKorvel::StrokeAttr(TImageAttr& Attr) const
+{
+    if (ButtonDown[mbLeft]) {
+        Attr = FCurrentAttr;
+        return true;
+    }
+    if (ButtonDown[mbRight]) {
+        Attr = iaNone;
+        return true;
+    }
+    return false;
+}
+
+int RunApplication(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    setUpFontSubstitutes();
+    TfrmKorvel window;
+    frmKorvel = &window;
+    window.show();
+    application.exec();
+    return 0;
+}
+
+} // namespace korvel

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "model/DigitText.h"
+#include "model/SourceImage.h"
+
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace korvel {
+
+class Bevel;
+class Image;
+class Panel;
+class PushButton;
+class ScrollBox;
+class SpeedButton;
+class SpinEdit;
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+
+// The buttons that a mouse event reports as held.
+using TShiftState = Qt::MouseButtons;
+
+// Per mouse button: pressed over the picture outside the preview and not yet released.
+extern std::array<bool, 3> ButtonDown;
+
+// The one main window: the palette, the size fields, the buttons and the picture.
+class TfrmKorvel : public QWidget {
+public:
+    explicit TfrmKorvel(QWidget* parent = nullptr);
+    ~TfrmKorvel() override;
+
+    Panel* Panel1 = nullptr;
+    ScrollBox* ScrollBox1 = nullptr;
+    Image* imgSrc = nullptr;
+    Panel* pnNumber0 = nullptr;
+    Bevel* Bevel1 = nullptr;
+    Panel* pnNumber4 = nullptr;
+    Panel* pnNumber6 = nullptr;
+    Panel* pnNumber8 = nullptr;
+    Panel* pnNumber9 = nullptr;
+    Panel* pnRandom = nullptr;
+    Panel* pnCurrent = nullptr;
+    SpeedButton* sbPreview = nullptr;
+    PushButton* btnClear = nullptr;
+    PushButton* btnCopy = nullptr;
+    SpinEdit* seWidth = nullptr;
+    SpinEdit* seHeight = nullptr;
+
+    void FormCreate(QObject* Sender);
+    void OnPaletteClick(QObject* Sender);
+    void imgSrcMouseDown(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void imgSrcMouseMove(QObject* Sender, TShiftState Shift, int X, int Y);
+    void imgSrcMouseUp(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void sbPreviewClick(QObject* Sender);
+    void btnClearClick(QObject* Sender);
+    void btnCopyClick(QObject* Sender);
+    void SizeChange(QObject* Sender);
+
+private:
+    void CreateControls();
+    void BindHandlers();
+
+    void SetImageSize(std::int32_t W, std::int32_t H);
+    TImageAttr GetAttr(std::int32_t X, std::int32_t Y) const;
+    void SetAttr(std::int32_t X, std::int32_t Y, TImageAttr Attr);
+    void ClearImage();
+    void MakeText(std::string& S);
+    void DrawImage();
+    void DrawGridView();
+    void DrawPreview();
+
+    bool InCellArea(int X, int Y) const;
+    bool StrokeAttr(TImageAttr& Attr) const;
+
+    std::int32_t FImageWidth = 0;
+    std::int32_t FImageHeight = 0;
+    TImageData FImageData;
+    TImageAttr FCurrentAttr = iaNone;
+
+    friend struct TfrmKorvelProbe;
+};
+
+// The application's main window while the program runs.
+extern TfrmKorvel* frmKorvel;
+
+// Starts the toolkit, runs the main window until it is closed, and returns the exit code.
+int RunApplication(int argc, char** argv);
+
+} // namespace korvel

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QWidget>
+
+class QLineEdit;
+class QToolButton;
+
+namespace korvel {
+
+// Stands in for the toolkit's spin edit used as a size field: a line edit that
+// keeps whatever integer-like text the user types (empty, "-", "5." included),
+// with up and down buttons that step within the range.
+class SpinEdit : public QWidget {
+    Q_OBJECT
+public:
+    explicit SpinEdit(QWidget* parent = nullptr);
+
+    void setRange(int minValue, int maxValue);
+    int minValue() const { return m_min; }
+    int maxValue() const { return m_max; }
+
+    QString text() const;
+    // Setting the text the field already shows changes nothing and signals nothing.
+    void setText(const QString& text);
+    // The text read as an integer; a text that is none reads as the minimum.
+    int value() const;
+
+    QLineEdit* lineEdit() const { return m_edit; }
+    QToolButton* upButton() const { return m_up; }
+    QToolButton* downButton() const { return m_down; }
+
+signals:
+    // Once per real change of the text, whatever made it.
+    void textChanged();
+    // A typed character was refused; the field has already beeped.
+    void refused();
+
+private:
+    QLineEdit* m_edit = nullptr;
+    QToolButton* m_up = nullptr;
+    QToolButton* m_down = nullptr;
+    int m_min = 0;
+    int m_max = 100;
+};
+
+} // namespace korvel

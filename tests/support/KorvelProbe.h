@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/UMain.h"
+#include "platform/Image.h"
+
+#include <QImage>
+
+#include <string>
+
+namespace korvel {
+
+// The tests' view of the window's private state; the program itself has no
+// other way in than its controls.
+struct TfrmKorvelProbe {
+    static std::int32_t width(const TfrmKorvel& f) { return f.FImageWidth; }
+    static std::int32_t height(const TfrmKorvel& f) { return f.FImageHeight; }
+    static const TImageData& data(const TfrmKorvel& f) { return f.FImageData; }
+    static TImageAttr currentAttr(const TfrmKorvel& f) { return f.FCurrentAttr; }
+    static TImageAttr getAttr(const TfrmKorvel& f, std::int32_t x, std::int32_t y) { return f.GetAttr(x, y); }
+    static void setAttr(TfrmKorvel& f, std::int32_t x, std::int32_t y, TImageAttr a) { f.SetAttr(x, y, a); }
+    static void setImageSize(TfrmKorvel& f, std::int32_t w, std::int32_t h) { f.SetImageSize(w, h); }
+    static std::string makeText(TfrmKorvel& f)
+    {
+        std::string s;
+        f.MakeText(s);
+        return s;
+    }
+    static const QImage& picture(const TfrmKorvel& f) { return f.imgSrc->bitmap().image(); }
+
+    // Marks the bitmap's top-left pixel with a colour no repaint draws there, so a
+    // test can tell afterwards whether the picture was repainted.
+    static void markPicture(TfrmKorvel& f)
+    {
+        Canvas& canvas = f.imgSrc->bitmap().canvas();
+        const QRgb brush = canvas.brushColor();
+        canvas.setBrushColor(MarkColor);
+        canvas.fillRect({0, 0, 1, 1});
+        canvas.setBrushColor(brush);
+    }
+    static bool repaintedSinceMark(const TfrmKorvel& f)
+    {
+        const QImage& image = picture(f);
+        return image.isNull() || image.width() == 0 || image.pixel(0, 0) != MarkColor;
+    }
+
+    static constexpr QRgb MarkColor = 0xFF123456;
+};
+
+} // namespace korvel
