@@ -25,9 +25,11 @@ QRgb* row(QImage& image, int y)
 
 } // namespace
 
+// A new surface's font has the system's default size, as a new font does.
 Canvas::Canvas(QImage& image)
     : m_image(image)
 {
+    m_font.pixelSize = defaultFontPixelSize();
 }
 
 // Direct pixel writes: the grid view is one fill and up to 10,000 rectangles on

@@ -137,6 +137,11 @@ struct GridRow {
     QSize picture;
 };
 
+void PrintTo(const GridRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
 class GridViewTest : public WindowTest, public testing::WithParamInterface<GridRow> {};
 
 TEST_P(GridViewTest, DrawsEveryCellInItsColourInsideGreyLines)
@@ -174,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {1001, 1001}},
         GridRow{"no_columns", 0, 8, nullptr, {1, 81}},
         GridRow{"no_rows", 8, 0, nullptr, {81, 1}}),
-    [](const testing::TestParamInfo<GridRow>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<GridRow>& row) { return std::string(row.param.name); });
 
 TEST_F(WindowTest, CellTwoOneIsFuchsiaInsideAGreyFrame)
 {

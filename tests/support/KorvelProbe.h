@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/UMain.h"
+#include "platform/Fonts.h"
 #include "platform/Image.h"
 
 #include <QImage>
@@ -25,7 +26,19 @@ struct TfrmKorvelProbe {
         f.MakeText(s);
         return s;
     }
+    static void drawImage(TfrmKorvel& f) { f.DrawImage(); }
     static const QImage& picture(const TfrmKorvel& f) { return f.imgSrc->bitmap().image(); }
+    // The preview's line height, measured on the picture's canvas as the window
+    // does when the preview is switched on; the canvas keeps its face.
+    static int previewLineHeight(TfrmKorvel& f)
+    {
+        Canvas& canvas = f.imgSrc->bitmap().canvas();
+        const QString face = canvas.font().name;
+        canvas.font().name = JapaneseGothicFace;
+        const int height = canvas.textHeight(QStringLiteral("Wg"));
+        canvas.font().name = face;
+        return height;
+    }
 
     // Marks the bitmap's top-left pixel with a colour no repaint draws there, so a
     // test can tell afterwards whether the picture was repainted.

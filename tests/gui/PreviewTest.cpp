@@ -1,0 +1,294 @@
+#include "model/DigitText.h"
+#include "platform/Clipboard.h"
+#include "platform/Colors.h"
+#include "platform/Fonts.h"
+#include "platform/PushButton.h"
+#include "platform/ScrollBox.h"
+#include "platform/SpeedButton.h"
+#include "platform/SpinEdit.h"
+#include "tests/support/KorvelProbe.h"
+#include "tests/support/PixelCheck.h"
+
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace korvel {
+namespace {
+
+using Probe = TfrmKorvelProbe;
+
+QRgb black(int, int)
+{
+    return clBlack;
+}
+
+// The white areas left by the fill, as 4-connected regions.
+std::vector<QRect> whiteRegions(const QImage& image)
+{
+    std::vector<QRect> regions;
+    std::vector<char> seen(static_cast<std::size_t>(image.width()) * image.height());
+    std::vector<QPoint> stack;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (seen[y * image.width() + x] || (image.pixel(x, y) | 0xFF000000) != clWhite)
+                continue;
+            QRect box(x, y, 1, 1);
+            stack.push_back({x, y});
+            seen[y * image.width() + x] = 1;
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                box = box.united(QRect(p, QSize(1, 1)));
+                for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint n = p + d;
+                    if (!image.rect().contains(n) || seen[n.y() * image.width() + n.x()]
+                        || (image.pixel(n) | 0xFF000000) != clWhite)
+                        continue;
+                    seen[n.y() * image.width() + n.x()] = 1;
+                    stack.push_back(n);
+                }
+            }
+            regions.push_back(box);
+        }
+    }
+    return regions;
+}
+
+int holesOf(char digit)
+{
+    switch (digit) {
+    case '0':
+    case '4':
+    case '6':
+    case '9':
+        return 1;
+    case '8':
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+// Records what the copy button hands over instead of touching the desktop's clipboard.
+class RecordingClipboard : public Clipboard {
+public:
+    void setText(const QString& text) override { texts.push_back(text); }
+    std::vector<QString> texts;
+};
+
+class PreviewTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        replaceClipboard(&recorder);
+    }
+    void TearDown() override { replaceClipboard(nullptr); }
+
+    void paint(std::initializer_list<std::initializer_list<TImageAttr>> rows)
+    {
+        int y = 0;
+        for (const auto& row : rows) {
+            int x = 0;
+            for (TImageAttr attr : row)
+                Probe::setAttr(window, x++, y, attr);
+            ++y;
+        }
+    }
+
+    // Runs action and gives back the digit text it drew, rebuilt from the
+    // generator's state before it; the state after it must be the same.
+    std::string textDrawnBy(const std::function<void()>& action)
+    {
+        const std::uint32_t before = RandomState;
+        action();
+        const std::uint32_t after = RandomState;
+        RandomState = before;
+        std::string text = Probe::makeText(window);
+        EXPECT_EQ(RandomState, after) << "the action drew other than one digit text";
+        return text;
+    }
+
+    void togglePreview() { QTest::mouseClick(window.sbPreview, Qt::LeftButton); }
+
+    int lineHeight() const
+    {
+        QFont font(JapaneseGothicFace);
+        font.setPixelSize(defaultFontPixelSize());
+        return QFontMetrics(font).height();
+    }
+
+    TfrmKorvel window;
+    RecordingClipboard recorder;
+};
+
+TEST_F(PreviewTest, EmptyImageIsAllBlackAndSoIsClearWhileShown)
+{
+    Probe::setImageSize(window, 100, 100);
+    togglePreview();
+    ASSERT_TRUE(window.sbPreview->Down());
+    EXPECT_EQ(Probe::picture(window).size(), QSize(1001, lineHeight() * 100));
+    EXPECT_TRUE(test::pixelsMatch(Probe::picture(window), black));
+
+    togglePreview();
+    paint({{ia8, ia0, iaRandom}});
+    togglePreview();
+    Probe::markPicture(window);
+    const std::string text = textDrawnBy([&] { QTest::mouseClick(window.btnClear, Qt::LeftButton); });
+    EXPECT_EQ(text.size(), 100u * 102u);
+    EXPECT_TRUE(test::pixelsMatch(Probe::picture(window), black));
+}
+
+TEST_F(PreviewTest, EightsKeepTwoHolesEachOneLineOfDigitsPerRow)
+{
+    Probe::setImageSize(window, 10, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 10; ++x)
+            Probe::setAttr(window, x, y, ia8);
+    togglePreview();
+    const int lh = lineHeight();
+    const QImage& picture = Probe::picture(window);
+    ASSERT_EQ(picture.size(), QSize(101, 3 * lh));
+    std::vector<int> perLine(3);
+    for (const QRect& r : whiteRegions(picture)) {
+        const int line = r.top() / lh;
+        ASSERT_EQ(r.bottom() / lh, line) << "a hole spans two lines";
+        ++perLine[line];
+    }
+    EXPECT_EQ(perLine, std::vector<int>(3, 20));
+}
+
+TEST_F(PreviewTest, HolesSitUnderTheirDigitsAndSolidDigitsLeaveNone)
+{
+    Probe::setImageSize(window, 12, 2);
+    paint({{ia0, iaNone, ia4, iaNone, iaNone, ia6, ia8, iaNone, ia9, iaRandom, iaNone, ia0},
+           {iaNone, iaRandom, iaNone, ia8, iaNone, iaNone, iaNone, iaNone, ia9, iaNone, ia4, iaNone}});
+    const std::string text = textDrawnBy([&] { togglePreview(); });
+    const int lh = lineHeight();
+    QFont font(JapaneseGothicFace);
+    font.setPixelSize(defaultFontPixelSize());
+    const QFontMetrics metrics(font);
+
+    std::vector<std::vector<int>> found(2, std::vector<int>(12));
+    for (const QRect& r : whiteRegions(Probe::picture(window))) {
+        const int line = r.top() / lh;
+        const std::string row = text.substr(static_cast<std::size_t>(line) * 14, 12);
+        int left = 1;
+        int digit = 0;
+        while (digit < 12) {
+            const int right = 1 + metrics.horizontalAdvance(QString::fromLatin1(row.substr(0, digit + 1)));
+            if (r.left() >= left && r.right() < right)
+                break;
+            left = right;
+            ++digit;
+        }
+        ASSERT_LT(digit, 12) << "white region at (" << r.x() << ", " << r.y() << ") under no single digit";
+        ++found[line][digit];
+    }
+    for (int line = 0; line < 2; ++line) {
+        for (int x = 0; x < 12; ++x) {
+            const char digit = text[line * 14 + x];
+            EXPECT_EQ(found[line][x], holesOf(digit)) << "digit " << digit << " at cell (" << x << ", " << line << ")";
+        }
+    }
+}
+
+TEST_F(PreviewTest, LeftColumnIsBlackAndTheBitmapFollowsTheLineHeight)
+{
+    paint({{ia0, ia0, ia0}, {ia8, ia8, ia8}});
+    togglePreview();
+    const QImage& picture = Probe::picture(window);
+    EXPECT_EQ(picture.size(), QSize(501, lineHeight() * 8));
+    EXPECT_EQ(window.imgSrc->size(), picture.size());
+    EXPECT_TRUE(test::pixelsMatch(picture, black, QRect(0, 0, 1, picture.height())));
+}
+
+TEST_F(PreviewTest, SizeChangeWhileShownGivesGridHeightAndDrawsOnlyWhatFits)
+{
+    for (int x = 0; x < 50; ++x)
+        for (int y = 0; y < 8; ++y)
+            Probe::setAttr(window, x, y, ia8);
+    togglePreview();
+    window.seHeight->lineEdit()->setFocus();
+    window.seHeight->lineEdit()->selectAll();
+    const std::string nine = textDrawnBy([&] { QTest::keyClick(window.seHeight->lineEdit(), Qt::Key_9); });
+    EXPECT_EQ(nine.size(), 9u * 52u);
+    const QImage& picture = Probe::picture(window);
+    ASSERT_EQ(picture.size(), QSize(501, 91));
+    const int lh = lineHeight();
+    int lowest = 0;
+    for (const QRect& r : whiteRegions(picture))
+        lowest = std::max(lowest, r.bottom());
+    EXPECT_LT(lowest, 91);
+    EXPECT_GE(lowest, (91 / lh - 1) * lh) << "the lines that fit must be drawn";
+}
+
+TEST_F(PreviewTest, SameSizeRetypedWhileShownDrawsTheTextOnceMore)
+{
+    togglePreview();
+    window.seHeight->setText(QStringLiteral("08"));
+    const std::string text = textDrawnBy([&] { window.seHeight->setText(QStringLiteral("8")); });
+    EXPECT_EQ(text.size(), 8u * 52u);
+    EXPECT_EQ(Probe::picture(window).height(), 81);
+}
+
+TEST_F(PreviewTest, OneCellImageDrawsOneThenTheCopyYieldsTwo)
+{
+    Probe::setImageSize(window, 1, 1);
+    const std::string shown = textDrawnBy([&] { togglePreview(); });
+    EXPECT_EQ(shown, "1\r\n");
+    EXPECT_TRUE(test::pixelsMatch(Probe::picture(window), black));
+
+    QTest::mouseClick(window.btnCopy, Qt::LeftButton);
+    ASSERT_EQ(recorder.texts.size(), 1u);
+    EXPECT_TRUE(recorder.texts[0].startsWith(QStringLiteral("2\r\n\r\n")));
+}
+
+TEST_F(PreviewTest, OnOffOnDrawsNewDigitsWithTheHoleDigitsInPlace)
+{
+    paint({{ia0, iaRandom, iaNone, ia8}, {iaRandom, iaNone, ia9, iaRandom}});
+    Probe::markPicture(window);
+    const QImage grid = Probe::picture(window).copy();
+    const std::string first = textDrawnBy([&] { togglePreview(); });
+
+    togglePreview();
+    EXPECT_FALSE(window.sbPreview->Down());
+    EXPECT_EQ(Probe::picture(window).size(), QSize(501, 81));
+    EXPECT_TRUE(test::pixelsMatch(Probe::picture(window), [&](int x, int y) {
+        return x == 0 && y == 0 ? clGray : grid.pixel(x, y);
+    }));
+
+    const std::string second = textDrawnBy([&] { togglePreview(); });
+    EXPECT_NE(first, second);
+    ASSERT_EQ(first.size(), second.size());
+    for (std::size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(holesOf(first[i]) > 0, holesOf(second[i]) > 0) << "at " << i;
+    EXPECT_EQ(first.substr(0, 1), "0");
+    EXPECT_EQ(second.substr(0, 1), "0");
+}
+
+TEST_F(PreviewTest, UncoveringAndScrollingDrawNothing)
+{
+    Probe::setImageSize(window, 100, 100);
+    togglePreview();
+    const std::uint32_t state = RandomState;
+    Probe::markPicture(window);
+    window.hide();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.ScrollBox1->verticalScrollBar()->setValue(300);
+    window.imgSrc->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(RandomState, state);
+    EXPECT_FALSE(Probe::repaintedSinceMark(window));
+}
+
+} // namespace
+} // namespace korvel
