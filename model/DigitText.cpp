@@ -4,43 +4,26 @@ namespace korvel {
 
 std::uint32_t RandomState = 0;
 
-std::uint32_t NextRandom(std::uint32_t range)
-{
-    RandomState = RandomState * 134775813u + 1u;
-    return static_cast<std::uint32_t>((std::uint64_t{RandomState} * range) >> 32);
-}
-
-char AttrToChar(TImageAttr attr)
-{
-    // Drawn for every cell and discarded: the number of draws must not depend on
-    // which digits a painted cell holds.
-    NextRandom(5);
-    switch (attr) {
-    case ia0:
-        return '0';
-    case ia4:
-        return '4';
-    case ia6:
-        return '6';
-    case ia8:
-        return '8';
-    case ia9:
-        return '9';
-    case iaRandom:
-        return HoleDigits[NextRandom(5)];
-    case iaNone:
-        break;
-    }
-    return SolidDigits[NextRandom(5)];
-}
-
 void MakeText(const TImageData& data, std::int32_t width, std::int32_t height, std::string& s)
 {
-    s.reserve(s.size() + static_cast<std::size_t>(height) * (static_cast<std::size_t>(width) + 2));
+    // Sized once and written in place: the text can hold 10,200 characters and
+    // is made on every preview repaint.
+    const std::size_t start = s.size();
+    s.resize(start + static_cast<std::size_t>(height) * (static_cast<std::size_t>(width) + 2));
+    char* out = s.data() + start;
+
+    // The draws run on a local copy of the state, which stays in a register
+    // instead of going through memory after every character; it is written
+    // back on every path.
+    struct StateCopy {
+        std::uint32_t value = RandomState;
+        ~StateCopy() { RandomState = value; }
+    } state;
     for (std::int32_t y = 0; y < height; ++y) {
         for (std::int32_t x = 0; x < width; ++x)
-            s += AttrToChar(GetAttr(data, width, height, x, y));
-        s += "\r\n";
+            *out++ = AttrToChar(state.value, GetAttr(data, width, height, x, y));
+        *out++ = '\r';
+        *out++ = '\n';
     }
 }
 

@@ -17,11 +17,48 @@ inline constexpr std::array<char, 5> HoleDigits = {'0', '4', '6', '8', '9'};
 // digits follow from the user's actions alone.
 extern std::uint32_t RandomState;
 
-// One step of the 32-bit linear congruential generator; a value in 0 .. range - 1.
-std::uint32_t NextRandom(std::uint32_t range);
+// One step of the 32-bit linear congruential generator on state; a value in
+// 0 .. range - 1. The overloads without a state step RandomState itself.
+inline std::uint32_t NextRandom(std::uint32_t& state, std::uint32_t range)
+{
+    state = state * 134775813u + 1u;
+    return static_cast<std::uint32_t>((std::uint64_t{state} * range) >> 32);
+}
+
+inline std::uint32_t NextRandom(std::uint32_t range)
+{
+    return NextRandom(RandomState, range);
+}
 
 // One or two draws per cell, in this fixed order, whatever the attribute.
-char AttrToChar(TImageAttr attr);
+inline char AttrToChar(std::uint32_t& state, TImageAttr attr)
+{
+    // Drawn for every cell and discarded: the number of draws must not depend on
+    // which digits a painted cell holds.
+    NextRandom(state, 5);
+    switch (attr) {
+    case ia0:
+        return '0';
+    case ia4:
+        return '4';
+    case ia6:
+        return '6';
+    case ia8:
+        return '8';
+    case ia9:
+        return '9';
+    case iaRandom:
+        return HoleDigits[NextRandom(state, 5)];
+    case iaNone:
+        break;
+    }
+    return SolidDigits[NextRandom(state, 5)];
+}
+
+inline char AttrToChar(TImageAttr attr)
+{
+    return AttrToChar(RandomState, attr);
+}
 
 // Appends one line per row, top row first, each ended by CR LF; s is not cleared.
 // width and height are the data's extent, as stored.

@@ -6,15 +6,10 @@
 
 namespace korvel {
 
-namespace {
-
-void checkCell(std::int32_t width, std::int32_t height, std::int32_t x, std::int32_t y)
+void throwRangeError(std::int32_t x, std::int32_t y)
 {
-    if (x < 0 || x >= width || y < 0 || y >= height)
-        throw ERangeError(x, y);
+    throw ERangeError(x, y);
 }
-
-} // namespace
 
 bool IsStorableImageSize(std::int32_t width, std::int32_t height)
 {
@@ -32,17 +27,11 @@ void ResizeImageData(TImageData& data, std::int32_t width, std::int32_t height)
         column.resize(static_cast<std::size_t>(height), iaNone);
 }
 
-TImageAttr GetAttr(const TImageData& data, std::int32_t width, std::int32_t height,
-                   std::int32_t x, std::int32_t y)
-{
-    checkCell(width, height, x, y);
-    return data[x][y];
-}
-
 void SetAttr(TImageData& data, std::int32_t width, std::int32_t height, std::int32_t x,
              std::int32_t y, TImageAttr attr)
 {
-    checkCell(width, height, x, y);
+    if (x < 0 || x >= width || y < 0 || y >= height)
+        throwRangeError(x, y);
     data[x][y] = attr;
 }
 

@@ -23,9 +23,17 @@ bool IsStorableImageSize(std::int32_t width, std::int32_t height);
 // storable.
 void ResizeImageData(TImageData& data, std::int32_t width, std::int32_t height);
 
+[[noreturn]] void throwRangeError(std::int32_t x, std::int32_t y);
+
 // The extent is given by the caller's width and height, which the data must match.
-TImageAttr GetAttr(const TImageData& data, std::int32_t width, std::int32_t height,
-                   std::int32_t x, std::int32_t y);
+// Inline: the digit text reads every cell through it.
+inline TImageAttr GetAttr(const TImageData& data, std::int32_t width, std::int32_t height,
+                          std::int32_t x, std::int32_t y)
+{
+    if (x < 0 || x >= width || y < 0 || y >= height)
+        throwRangeError(x, y);
+    return data[x][y];
+}
 void SetAttr(TImageData& data, std::int32_t width, std::int32_t height, std::int32_t x,
              std::int32_t y, TImageAttr attr);
 

@@ -50,7 +50,7 @@ TEST(SourceImage, ResizeKeepsCellsInsideBothSizesAnchoredTopLeft)
         {"low-and-back", 50, 8, {{50, 3}, {50, 8}}, 50, 3},
         {"no-columns-and-back", 50, 8, {{0, 8}, {50, 8}}, 0, 0},
         {"no-rows-and-back", 50, 8, {{8, 0}, {50, 8}}, 0, 0},
-        {"beyond-the-fields", 50, 8, {{150, 8}, {100, 8}}, 50, 8},
+        {"beyond-the-fields", 100, 8, {{150, 8}, {100, 8}}, 50, 8},
         {"largest", 100, 100, {{100, 100}}, 50, 8},
         {"cap", 1000, 1000, {{1000, 1000}}, 50, 8},
         {"single", 1, 1, {{1, 1}}, 1, 1},
