@@ -14,6 +14,7 @@ class SpinEdit : public QWidget {
     Q_OBJECT
 public:
     explicit SpinEdit(QWidget* parent = nullptr);
+    ~SpinEdit() override;
 
     void setRange(int minValue, int maxValue);
     int minValue() const { return m_min; }
@@ -36,11 +37,25 @@ signals:
     void refused();
 
 private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+    bool filterKey(const QKeyEvent& event);
+    bool filterInputMethod(const QInputMethodEvent& event);
+    bool filterDrop(QDropEvent& event);
+    void refuse();
+    void step(int delta);
+    void onEditTextChanged(const QString& text);
+    void onFocusChanged(QWidget* old, QWidget* now);
+
     QLineEdit* m_edit = nullptr;
     QToolButton* m_up = nullptr;
     QToolButton* m_down = nullptr;
     int m_min = 0;
     int m_max = 100;
+    // QLineEdit signals a replacement by the same text (a paste over a selection
+    // of it) as a change; this is what the field showed when it last signalled.
+    QString m_shownText;
 };
 
 } // namespace korvel
