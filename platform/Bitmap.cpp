@@ -23,8 +23,15 @@ void Bitmap::setHeight(int height)
     remake();
 }
 
+const QImage& Bitmap::image()
+{
+    m_canvas.flush();
+    return m_image;
+}
+
 void Bitmap::remake()
 {
+    m_canvas.flush();
     // A size that cannot be allocated leaves a null image, on which drawing does nothing.
     m_image = QImage(m_width, m_height, QImage::Format_RGB32);
     if (!m_image.isNull())

@@ -20,7 +20,8 @@ public:
     void setHeight(int height);
 
     Canvas& canvas() { return m_canvas; }
-    const QImage& image() const { return m_image; }
+    // The pixels with everything drawn so far.
+    const QImage& image();
 
 private:
     void remake();

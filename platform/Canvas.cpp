@@ -18,10 +18,20 @@ PixelRect clipped(const PixelRect& r, const QImage& image)
             std::min(r.bottom, image.height())};
 }
 
-QRgb* row(QImage& image, int y)
-{
-    return reinterpret_cast<QRgb*>(image.bits() + static_cast<qsizetype>(y) * image.bytesPerLine());
-}
+// QImage::bits() detaches on every call: take the pixels once per drawing call.
+class Rows {
+public:
+    explicit Rows(QImage& image)
+        : m_bits(image.bits())
+        , m_stride(image.bytesPerLine())
+    {
+    }
+    QRgb* operator[](int y) const { return reinterpret_cast<QRgb*>(m_bits + y * m_stride); }
+
+private:
+    uchar* m_bits;
+    qsizetype m_stride;
+};
 
 } // namespace
 
@@ -36,35 +46,70 @@ Canvas::Canvas(QImage& image)
 // every mouse move, far too many for a painter call each.
 void Canvas::fillRect(const PixelRect& rect)
 {
+    flush();
     const PixelRect r = clipped(rect, m_image);
     if (r.left >= r.right || r.top >= r.bottom)
         return;
-    for (int y = r.top; y < r.bottom; ++y) {
-        QRgb* line = row(m_image, y);
-        std::fill(line + r.left, line + r.right, m_brush);
-    }
+    const Rows rows(m_image);
+    for (int y = r.top; y < r.bottom; ++y)
+        std::fill(rows[y] + r.left, rows[y] + r.right, m_brush);
 }
 
-void Canvas::rectangle(const PixelRect& rect)
+void Canvas::startRectangle(const PixelRect& rect)
 {
     if (rect.left >= rect.right || rect.top >= rect.bottom)
         return;
+    flush();
+    const bool inside = rect.left >= 0 && rect.top >= 0 && rect.right <= m_image.width()
+        && rect.bottom <= m_image.height();
+    if (!inside) {
+        drawClippedRectangle(rect);
+        return;
+    }
+    m_run.top = rect.top;
+    m_run.bottom = rect.bottom;
+    m_run.imageWidth = m_image.width();
+    m_run.pen = m_pen;
+    m_run.append(rect, m_brush);
+}
+
+void Canvas::flush()
+{
+    if (m_run.cells.empty())
+        return;
+    const int left = m_run.cells.front().left;
+    const int width = m_run.right - left;
+    m_middleRow.resize(static_cast<std::size_t>(width));
+    for (const RunCell& cell : m_run.cells) {
+        QRgb* piece = m_middleRow.data() + (cell.left - left);
+        const int cellWidth = cell.right - cell.left;
+        std::fill(piece, piece + cellWidth, cell.brush);
+        piece[0] = m_run.pen;
+        piece[cellWidth - 1] = m_run.pen;
+    }
+    if (m_edgeRow.size() < m_middleRow.size() || m_edgeRow.front() != m_run.pen)
+        m_edgeRow.assign(m_middleRow.size(), m_run.pen);
+    const Rows rows(m_image);
+    for (int y = m_run.top; y < m_run.bottom; ++y) {
+        const bool edge = y == m_run.top || y == m_run.bottom - 1;
+        std::copy_n(edge ? m_edgeRow.data() : m_middleRow.data(), width, rows[y] + left);
+    }
+    m_run.cells.clear();
+}
+
+void Canvas::drawClippedRectangle(const PixelRect& rect)
+{
     const PixelRect r = clipped(rect, m_image);
     if (r.left >= r.right || r.top >= r.bottom)
         return;
+    const Rows rows(m_image);
     for (int y = r.top; y < r.bottom; ++y) {
-        QRgb* line = row(m_image, y);
-        if (y == rect.top || y == rect.bottom - 1) {
-            std::fill(line + r.left, line + r.right, m_pen);
-            continue;
-        }
-        if (r.left == rect.left)
+        QRgb* line = rows[y];
+        const bool edge = y == rect.top || y == rect.bottom - 1;
+        std::fill(line + r.left, line + r.right, edge ? m_pen : m_brush);
+        if (!edge && r.left == rect.left)
             line[r.left] = m_pen;
-        const int innerLeft = std::max(r.left, rect.left + 1);
-        const int innerRight = std::min(r.right, rect.right - 1);
-        if (innerLeft < innerRight)
-            std::fill(line + innerLeft, line + innerRight, m_brush);
-        if (r.right == rect.right)
+        if (!edge && r.right == rect.right)
             line[r.right - 1] = m_pen;
     }
 }
@@ -77,6 +122,7 @@ int Canvas::textHeight(const QString& text) const
 
 void Canvas::drawText(const QString& text, const PixelRect& rect)
 {
+    flush();
     if (m_image.isNull())
         return;
     const QFont font = canvasFont(m_font);
@@ -86,6 +132,7 @@ void Canvas::drawText(const QString& text, const PixelRect& rect)
 
 void Canvas::floodFill(int x, int y, QRgb boundary)
 {
+    flush();
     korvel::floodFill(m_image, QPoint(x, y), boundary, m_brush);
 }
 
