@@ -9,10 +9,17 @@ namespace korvel {
 
 namespace {
 
-// Rounded down, so a position a fraction left of the picture is -1, not 0.
-QPoint wholePixel(const QMouseEvent* event)
+// Rounded down, so a position a fraction left of the picture is -1, not 0. On
+// the way from the window Qt rounds the widget's position to the nearest pixel;
+// the window's own position keeps the fraction. An event sent to the widget
+// directly carries its own position there instead, which the check tells apart.
+QPoint wholePixel(const QWidget* widget, const QMouseEvent* event)
 {
-    const QPointF p = event->position();
+    QPointF p = event->position();
+    const QPointF inWindow =
+        event->scenePosition() - QPointF(widget->mapTo(widget->window(), QPoint()));
+    if (std::abs(inWindow.x() - p.x()) <= 0.5 && std::abs(inWindow.y() - p.y()) <= 0.5)
+        p = inWindow;
     return {static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))};
 }
 
@@ -61,7 +68,7 @@ void Image::paintEvent(QPaintEvent* event)
 
 void Image::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint p = wholePixel(event);
+    const QPoint p = wholePixel(this, event);
     emit mouseDown(event->button(), event->buttons(), p.x(), p.y());
 }
 
@@ -72,13 +79,13 @@ void Image::mouseDoubleClickEvent(QMouseEvent* event)
 
 void Image::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint p = wholePixel(event);
+    const QPoint p = wholePixel(this, event);
     emit mouseMove(event->buttons(), p.x(), p.y());
 }
 
 void Image::mouseReleaseEvent(QMouseEvent* event)
 {
-    const QPoint p = wholePixel(event);
+    const QPoint p = wholePixel(this, event);
     emit mouseUp(event->button(), event->buttons(), p.x(), p.y());
 }
 
