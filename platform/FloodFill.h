@@ -1,4 +1,4 @@
-// The toolkit's boundary flood fill on a 32-bit (RGB32) image, filled span by span.
+// Stands in for the toolkit's boundary flood fill, on 32-bit (RGB32) images.
 #pragma once
 
 #include <QImage>

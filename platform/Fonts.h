@@ -1,23 +1,53 @@
+// Stands in for the toolkit's fonts: the Windows face, its installed stand-in, a new font's size.
 #pragma once
 
 #include "platform/Canvas.h"
 
 #include <QFont>
+#include <QStringList>
+
+#include <array>
+#include <string_view>
 
 namespace korvel {
 
 // The Windows face that the window and the preview ask for.
 inline const QString JapaneseGothicFace = QStringLiteral("ＭＳ Ｐゴシック");
 
-// A drawing surface's font as Qt draws it: never antialiased.
+// Installed faces that may stand in for it, in order of preference.
+inline const QStringList GothicStandIns = {
+    QStringLiteral("VL PGothic"),    QStringLiteral("IPAPGothic"),       QStringLiteral("IPAexGothic"),
+    QStringLiteral("TakaoPGothic"),  QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Source Han Sans JP"),
+    QStringLiteral("Ume P Gothic"),
+};
+
+// A drawing surface's font as the toolkit draws it: never antialiased, never
+// kerned, fully hinted.
 QFont canvasFont(const CanvasFont& font);
 
+// The locale the environment names for the C library: the first set and
+// non-empty of LC_ALL, LC_CTYPE and LANG (null for unset).
+std::string_view environmentLocale(const char* lcAll, const char* lcCtype, const char* lang);
+// Whether a POSIX or Windows locale name ("ja_JP.UTF-8", "ja", "Japanese_Japan.932") is Japanese.
+bool isJapaneseLocale(std::string_view name);
+int pointsToPixels(int points, double dotsPerInch);
+
 // The em height of a new font: 9 points on a Japanese system, 8 elsewhere, at
-// the screen's logical vertical dots per inch.
+// the primary screen's logical vertical dots per inch.
 int defaultFontPixelSize();
 
-// Where the Windows face is missing, maps it once per run to an installed
-// Japanese proportional gothic face.
+// White regions that each digit keeps when drawn as the preview draws it and
+// filled as the preview fills it, in the face at the pixel size.
+std::array<int, 10> digitHoleCounts(const QString& face, int pixelSize);
+// Whether the preview works in the face at the pixel size: each of 0, 4, 6 and
+// 9 keeps one hole, 8 two, the others none, and every two digits side by side
+// keep exactly the holes of each.
+bool digitsFillCleanly(const QString& face, int pixelSize);
+// The first of the installed faces whose digits fill cleanly, else the first.
+QString chooseGothicFace(const QStringList& installedFaces, int pixelSize);
+
+// Where the Windows face is missing, maps it to the chosen stand-in and the
+// other installed ones. Once per run, after the application object exists.
 void setUpFontSubstitutes();
 
 } // namespace korvel

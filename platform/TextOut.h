@@ -1,4 +1,4 @@
-// The toolkit's opaque multi-line text output into a rectangle of a bitmap.
+// Stands in for the toolkit's opaque multi-line text output into a rectangle.
 #pragma once
 
 #include "platform/Canvas.h"
@@ -8,10 +8,12 @@
 
 namespace korvel {
 
-// A new line at each CR LF, line i with the top of its character cell at
-// rect.top + i * lineHeight, from rect.left, everything clipped to the rectangle
-// (a line wider than it is cut, not wrapped), in textColor on an opaque
-// backColor behind the characters. Antialiasing is as the font asks for it.
+// Into a 32-bit image: a new line at each CR LF, line i with the top of its
+// character cell at rect.top + i * lineHeight, from rect.left, everything
+// clipped to the rectangle (a line wider than it is cut, not wrapped), in
+// textColor on an opaque backColor behind the characters. Antialiasing is as
+// the font asks for it. Lines of ASCII digits in a pixel-sized font without
+// kerning, the preview's, are drawn several times faster than other text.
 void drawTextLines(QImage& image, const QString& text, const PixelRect& rect, const QFont& font,
                    QRgb textColor, QRgb backColor, int lineHeight);
 

@@ -240,8 +240,9 @@ TEST_F(WindowTest, ClearEmptiesEveryCellAndKeepsEverythingElse)
 TEST_F(WindowTest, ClearButtonAnswersSpaceAndEnter)
 {
     activate();
-    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
-        SCOPED_TRACE(QTest::toString(key));
+    for (const auto& [name, key] : {std::pair{"space", Qt::Key_Space}, std::pair{"return", Qt::Key_Return},
+                                    std::pair{"enter", Qt::Key_Enter}}) {
+        SCOPED_TRACE(name);
         Probe::setAttr(window, 1, 1, ia4);
         QTest::keyClick(window.btnClear, key);
         EXPECT_EQ(Probe::getAttr(window, 1, 1), iaNone);

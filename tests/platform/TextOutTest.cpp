@@ -1,0 +1,165 @@
+#include "platform/TextOut.h"
+
+#include "platform/Fonts.h"
+#include "tests/support/PixelCheck.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace korvel {
+namespace {
+
+using test::pixelsMatch;
+
+constexpr QRgb Untouched = 0xFF00FF00;
+constexpr QRgb Ink = 0xFF000080;
+constexpr QRgb Back = 0xFFFFFF00;
+
+QImage blank(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Untouched);
+    return image;
+}
+
+// What the painter itself draws for the same lines.
+QImage paintedLines(QImage image, const QStringList& lines, const PixelRect& rect, const QFont& font, int lineHeight)
+{
+    QPainter painter(&image);
+    painter.setClipRect(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
+    painter.setFont(font);
+    painter.setPen(QColor(Ink));
+    painter.setBackground(QColor(Back));
+    painter.setBackgroundMode(Qt::OpaqueMode);
+    const int ascent = QFontMetrics(font).ascent();
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(QPoint(rect.left, rect.top + i * lineHeight + ascent), lines[i]);
+    return image;
+}
+
+QStringList randomDigitLines(std::mt19937& random)
+{
+    QStringList lines;
+    for (int i = 0; i < 8; ++i) {
+        QString line;
+        const int length = i == 3 ? 0 : std::uniform_int_distribution(1, 40)(random);
+        for (int n = 0; n < length; ++n)
+            line += QChar(u'0' + std::uniform_int_distribution(0, 9)(random));
+        lines << line;
+    }
+    return lines;
+}
+
+struct RectCase {
+    const char* name;
+    int inset; // from every side of the image
+    int extraLineHeight; // over the height of the character cell
+};
+
+const RectCase RectCases[] = {
+    {"whole image", 0, 0},
+    {"inset, lines cut on the right and at the bottom", 5, 0},
+    {"lines apart", 2, 5},
+    {"lines overlapping", 3, -3},
+};
+
+// Digit lines are stamped from cached glyphs rather than laid out by the
+// painter. Vertical-only hinting leaves advances fractional, as some faces have
+// them whatever the hinting.
+TEST(TextOutTest, DigitLinesAreThePainterPixels)
+{
+    std::vector<QFont> fonts;
+    for (const char* face : {"VL PGothic", "VL Gothic"}) {
+        for (const QFont::HintingPreference hinting : {QFont::PreferFullHinting, QFont::PreferVerticalHinting}) {
+            for (const int pixelSize : {8, 11, 12, 13, 15, 16, 19, 24}) {
+                fonts.push_back(canvasFont({QString::fromUtf8(face), Ink, pixelSize}));
+                fonts.back().setHintingPreference(hinting);
+            }
+        }
+    }
+    std::mt19937 random(7);
+    for (const QFont& font : fonts) {
+        const int height = QFontMetrics(font).height();
+        for (const RectCase& row : RectCases) {
+            SCOPED_TRACE(testing::Message() << font.family().toStdString() << " " << font.pixelSize() << " px, hinting "
+                                            << font.hintingPreference() << ", " << row.name);
+            const QStringList lines = randomDigitLines(random);
+            const QImage before = blank(16 * font.pixelSize(), 7 * height);
+            const PixelRect rect{row.inset, row.inset, before.width() - row.inset, before.height() - row.inset};
+            const int lineHeight = height + row.extraLineHeight;
+            QImage image = before;
+            drawTextLines(image, lines.join(QStringLiteral("\r\n")), rect, font, Ink, Back, lineHeight);
+            const QImage expected = paintedLines(before, lines, rect, font, lineHeight);
+            EXPECT_TRUE(pixelsMatch(image, [&](int x, int y) { return expected.pixel(x, y); }));
+        }
+    }
+}
+
+struct LineCase {
+    const char* name;
+    QString text;
+};
+
+const LineCase LineCases[] = {
+    {"digits", QStringLiteral("8015")},
+    {"other text", QStringLiteral("ゴシックWg8")},
+};
+
+// Each line is the line drawn alone at the top left corner, moved to the
+// rectangle's left and its own top; what passes the rectangle's right edge is
+// cut off, and nothing wraps onto the next line.
+TEST(TextOutTest, LinesStartAtTheirOwnCellAndAreCutAtTheRight)
+{
+    const QFont font = canvasFont({QStringLiteral("VL PGothic"), Ink, 12});
+    const int cellHeight = QFontMetrics(font).height();
+    const int lineHeight = cellHeight + 4;
+    const int left = 4;
+    const int top = 3;
+    for (const LineCase& row : LineCases) {
+        SCOPED_TRACE(row.name);
+        QImage alone = blank(200, cellHeight);
+        drawTextLines(alone, row.text, {0, 0, alone.width(), alone.height()}, font, Ink, Back, lineHeight);
+        const int right = left + QFontMetrics(font).horizontalAdvance(row.text) / 2;
+        QImage image = blank(200, top + 3 * lineHeight);
+        drawTextLines(image, row.text + "\r\n" + row.text + "\r\n" + row.text, {left, top, right, image.height()}, font,
+                      Ink, Back, lineHeight);
+        EXPECT_TRUE(pixelsMatch(image, [&](int x, int y) {
+            const int cellY = (y - top) % lineHeight;
+            if (y < top || cellY >= cellHeight || x < left || x >= right)
+                return Untouched;
+            return alone.pixel(x - left, cellY);
+        }));
+    }
+}
+
+// No antialiasing: only the text colour and an opaque background, which
+// covers each line's cell from its left to its advance.
+TEST(TextOutTest, DrawsTheTextColourOnTheBackgroundColourOnly)
+{
+    const QStringList lines
+        = {QStringLiteral("0123456789"), QStringLiteral("ＭＳ Ｐゴシック 表示"), QStringLiteral("Wg")};
+    for (const int pixelSize : {11, 12, 13, 14, 15, 16}) {
+        SCOPED_TRACE(testing::Message() << pixelSize << " px");
+        const QFont font = canvasFont({JapaneseGothicFace, Ink, pixelSize});
+        const QFontMetrics metrics(font);
+        QImage image = blank(20 * pixelSize, 4 * metrics.height());
+        drawTextLines(image, lines.join(QStringLiteral("\r\n")), {1, 0, image.width(), image.height()}, font, Ink,
+                      Back, metrics.height());
+        EXPECT_TRUE(pixelsMatch(image, [&](int x, int y) {
+            const int line = y / metrics.height();
+            const bool inCell = line < lines.size() && x >= 1 && x < 1 + metrics.horizontalAdvance(lines[line]);
+            const QRgb actual = image.pixel(x, y);
+            if (actual == Ink || (inCell && actual == Back) || (!inCell && actual == Untouched))
+                return actual;
+            return inCell ? Back : Untouched;
+        }));
+    }
+}
+
+} // namespace
+} // namespace korvel
