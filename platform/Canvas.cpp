@@ -1,6 +1,7 @@
 #include "platform/Canvas.h"
 
 #include "platform/FloodFill.h"
+#include "platform/ImageRows.h"
 #include "platform/Fonts.h"
 #include "platform/TextOut.h"
 
@@ -17,21 +18,6 @@ PixelRect clipped(const PixelRect& r, const QImage& image)
     return {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, image.width()),
             std::min(r.bottom, image.height())};
 }
-
-// QImage::bits() detaches on every call: take the pixels once per drawing call.
-class Rows {
-public:
-    explicit Rows(QImage& image)
-        : m_bits(image.bits())
-        , m_stride(image.bytesPerLine())
-    {
-    }
-    QRgb* operator[](int y) const { return reinterpret_cast<QRgb*>(m_bits + y * m_stride); }
-
-private:
-    uchar* m_bits;
-    qsizetype m_stride;
-};
 
 } // namespace
 
@@ -50,7 +36,7 @@ void Canvas::fillRect(const PixelRect& rect)
     const PixelRect r = clipped(rect, m_image);
     if (r.left >= r.right || r.top >= r.bottom)
         return;
-    const Rows rows(m_image);
+    const ImageRows rows(m_image);
     for (int y = r.top; y < r.bottom; ++y)
         std::fill(rows[y] + r.left, rows[y] + r.right, m_brush);
 }
@@ -89,7 +75,7 @@ void Canvas::flush()
     }
     if (m_edgeRow.size() < m_middleRow.size() || m_edgeRow.front() != m_run.pen)
         m_edgeRow.assign(m_middleRow.size(), m_run.pen);
-    const Rows rows(m_image);
+    const ImageRows rows(m_image);
     for (int y = m_run.top; y < m_run.bottom; ++y) {
         const bool edge = y == m_run.top || y == m_run.bottom - 1;
         std::copy_n(edge ? m_edgeRow.data() : m_middleRow.data(), width, rows[y] + left);
@@ -102,7 +88,7 @@ void Canvas::drawClippedRectangle(const PixelRect& rect)
     const PixelRect r = clipped(rect, m_image);
     if (r.left >= r.right || r.top >= r.bottom)
         return;
-    const Rows rows(m_image);
+    const ImageRows rows(m_image);
     for (int y = r.top; y < r.bottom; ++y) {
         QRgb* line = rows[y];
         const bool edge = y == rect.top || y == rect.bottom - 1;

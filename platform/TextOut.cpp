@@ -1,5 +1,7 @@
 #include "platform/TextOut.h"
 
+#include "platform/ImageRows.h"
+
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -20,22 +22,6 @@ bool stampsDigits(const QFont& font, QStringView line)
     return font.pixelSize() > 0 && !font.kerning()
         && std::all_of(line.begin(), line.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
-
-// The rows of a 32-bit image, looked up without a call per row.
-class Rows {
-public:
-    explicit Rows(QImage& image)
-        : m_bits(image.bits())
-        , m_stride(image.bytesPerLine())
-    {
-    }
-
-    QRgb* operator[](int y) const { return reinterpret_cast<QRgb*>(m_bits + y * m_stride); }
-
-private:
-    uchar* m_bits;
-    qsizetype m_stride;
-};
 
 // One digit's ink as the painter draws it, relative to the pen position and
 // the top of the character cell.
@@ -67,7 +53,7 @@ public:
 
     const QFont& font() const { return m_font; }
 
-    void drawLine(const Rows& rows, QStringView line, QPoint cell, const QRect& clip, QRgb textColor,
+    void drawLine(const ImageRows& rows, QStringView line, QPoint cell, const QRect& clip, QRgb textColor,
                   QRgb backColor) const
     {
         qint64 width64 = 0;
@@ -118,7 +104,7 @@ private:
         return glyph;
     }
 
-    static void stamp(const Rows& rows, const Glyph& glyph, QPoint pen, const QRect& clip, QRgb color)
+    static void stamp(const ImageRows& rows, const Glyph& glyph, QPoint pen, const QRect& clip, QRgb color)
     {
         const QRect box = glyph.box.translated(pen);
         const QRect area = box.intersected(clip);
@@ -160,7 +146,7 @@ void drawTextLines(QImage& image, const QString& text, const PixelRect& rect, co
     Q_ASSERT(image.depth() == 32);
     // Taking the rows detaches the image before any painter begins on it, so
     // that the painter's pixels and the stamped ones are the same.
-    const Rows rows(image);
+    const ImageRows rows(image);
     // The painter takes colours as opaque, and so the stamps must.
     textColor |= 0xFF000000;
     backColor |= 0xFF000000;
