@@ -8,6 +8,7 @@
 #include "platform/SpinEdit.h"
 #include "tests/support/KorvelProbe.h"
 #include "tests/support/PixelCheck.h"
+#include "tests/support/RecordingClipboard.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -75,13 +76,6 @@ int holesOf(char digit)
     }
 }
 
-// Records what the copy button hands over instead of touching the desktop's clipboard.
-class RecordingClipboard : public Clipboard {
-public:
-    void setText(const QString& text) override { texts.push_back(text); }
-    std::vector<QString> texts;
-};
-
 class PreviewTest : public testing::Test {
 protected:
     void SetUp() override
@@ -126,7 +120,7 @@ protected:
     }
 
     TfrmKorvel window;
-    RecordingClipboard recorder;
+    test::RecordingClipboard recorder;
 };
 
 TEST_F(PreviewTest, EmptyImageIsAllBlackAndSoIsClearWhileShown)

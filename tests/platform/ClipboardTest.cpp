@@ -1,6 +1,7 @@
 #include "platform/Clipboard.h"
 
 #include "model/DigitText.h"
+#include "tests/support/RecordingClipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -13,13 +14,6 @@
 
 namespace korvel {
 namespace {
-
-class RecordingClipboard : public Clipboard {
-public:
-    void setText(const QString& text) override { texts.push_back(text); }
-
-    std::vector<QString> texts;
-};
 
 class ClipboardTest : public testing::Test {
 protected:
@@ -53,7 +47,7 @@ TEST_F(ClipboardTest, SystemClipboardHoldsExactlyTheText)
 TEST_F(ClipboardTest, ReplacementTakesTheTextsUntilTheSystemClipboardIsBack)
 {
     clipboard().setText(QStringLiteral("before"));
-    RecordingClipboard replacement;
+    test::RecordingClipboard replacement;
 
     replaceClipboard(&replacement);
     EXPECT_EQ(&clipboard(), &replacement);
