@@ -363,7 +363,6 @@ bool TfrmKorvel::InCellArea(int X, int Y) const
         && static_cast<std::int64_t>(Y) < 10 * std::int64_t{FImageHeight};
 }
 
-// The left button takes precedence; with neither held there is nothing to paint.
 bool TfrmKorvel::StrokeAttr(TImageAttr& Attr) const
 {
     if (ButtonDown[mbLeft]) {

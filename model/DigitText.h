@@ -17,24 +17,20 @@ inline constexpr std::array<char, 5> HoleDigits = {'0', '4', '6', '8', '9'};
 // digits follow from the user's actions alone.
 extern std::uint32_t RandomState;
 
-// One step of the 32-bit linear congruential generator on state; a value in
-// 0 .. range - 1. The overloads without a state step RandomState itself.
+// One step of the 32-bit linear congruential generator on state, which is
+// RandomState or a copy of it held while a digit text is made; a value in
+// 0 .. range - 1.
 inline std::uint32_t NextRandom(std::uint32_t& state, std::uint32_t range)
 {
     state = state * 134775813u + 1u;
     return static_cast<std::uint32_t>((std::uint64_t{state} * range) >> 32);
 }
 
-inline std::uint32_t NextRandom(std::uint32_t range)
-{
-    return NextRandom(RandomState, range);
-}
-
 // One or two draws per cell, in this fixed order, whatever the attribute.
 inline char AttrToChar(std::uint32_t& state, TImageAttr attr)
 {
-    // Drawn for every cell and discarded: the number of draws must not depend on
-    // which digits a painted cell holds.
+    // Drawn for every cell and discarded, so that fixed digits advance the
+    // generator too.
     NextRandom(state, 5);
     switch (attr) {
     case ia0:
@@ -55,17 +51,13 @@ inline char AttrToChar(std::uint32_t& state, TImageAttr attr)
     return SolidDigits[NextRandom(state, 5)];
 }
 
-inline char AttrToChar(TImageAttr attr)
-{
-    return AttrToChar(RandomState, attr);
-}
-
 // Appends one line per row, top row first, each ended by CR LF; s is not cleared.
 // width and height are the data's extent, as stored.
 void MakeText(const TImageData& data, std::int32_t width, std::int32_t height, std::string& s);
 
-// How to reveal the picture, as the Japanese Windows desktop encodes it (code
-// page 932) and as UTF-8 for every other clipboard. Both spell the same characters.
+// How to reveal the picture: the clipboard takes the UTF-8 form; the code page
+// 932 bytes are the text as the Japanese Windows desktop spells it, kept with it
+// so that a test can hold the two to the same characters.
 inline constexpr std::string_view InstructionLineSjis =
     "\x83\x79\x83\x43\x83\x93\x83\x67\x8a\x4a\x82\xad\x81\x84\x83\x65\x83\x4c\x83\x58\x83\x67"
     "\x83\x7b\x83\x62\x83\x4e\x83\x58\x8a\x4a\x82\xa2\x82\xc4\x8f\xe3\x8b\x4c\x90\x94\x97\xf1"

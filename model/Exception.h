@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -10,12 +9,6 @@ namespace korvel {
 class Exception : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-};
-
-// Raised for a cell outside the grid; ordinary use never reaches it.
-class ERangeError : public Exception {
-public:
-    ERangeError(std::int32_t x, std::int32_t y);
 };
 
 } // namespace korvel

@@ -3,12 +3,16 @@
 #include "model/Exception.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace korvel {
 
 void throwRangeError(std::int32_t x, std::int32_t y)
 {
-    throw ERangeError(x, y);
+    char message[64];
+    std::snprintf(message, sizeof message, "Range error [X=%d, Y=%d]", static_cast<int>(x),
+                  static_cast<int>(y));
+    throw Exception(message);
 }
 
 bool IsStorableImageSize(std::int32_t width, std::int32_t height)

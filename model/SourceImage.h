@@ -23,6 +23,7 @@ bool IsStorableImageSize(std::int32_t width, std::int32_t height);
 // storable.
 void ResizeImageData(TImageData& data, std::int32_t width, std::int32_t height);
 
+// The one error the program raises itself; ordinary use never reaches it.
 [[noreturn]] void throwRangeError(std::int32_t x, std::int32_t y);
 
 // The extent is given by the caller's width and height, which the data must match.

@@ -5,7 +5,7 @@
 namespace korvel {
 
 // Stands in for the toolkit's application object: the title that labels the
-// program and captions its message boxes, and the fonts set up once per run.
+// program and captions its message boxes.
 class Application {
 public:
     static void setTitle(const QString& title);

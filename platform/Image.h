@@ -19,7 +19,6 @@ public:
 
     // The bitmap is made on first request, as the toolkit does for an empty picture.
     Bitmap& bitmap();
-    bool hasBitmap() const { return m_bitmap != nullptr; }
     // Drawing through this shows on screen once the current event is done.
     Canvas& canvas();
 

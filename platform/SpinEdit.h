@@ -17,8 +17,6 @@ public:
     ~SpinEdit() override;
 
     void setRange(int minValue, int maxValue);
-    int minValue() const { return m_min; }
-    int maxValue() const { return m_max; }
 
     QString text() const;
     // Setting the text the field already shows changes nothing and signals nothing.

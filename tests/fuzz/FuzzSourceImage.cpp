@@ -132,7 +132,7 @@ std::int32_t pickCoordinate(FuzzedDataProvider& input, std::int32_t side)
     return input.ConsumeIntegralInRange<std::int32_t>(-2, std::min(side, 200) + 1);
 }
 
-void checkRangeError(const ERangeError& e, std::int32_t x, std::int32_t y)
+void checkRangeError(const Exception& e, std::int32_t x, std::int32_t y)
 {
     char expected[64];
     std::snprintf(expected, sizeof expected, "Range error [X=%d, Y=%d]", static_cast<int>(x),
@@ -144,7 +144,7 @@ void setAttr(Window& window, Shadow& shadow, std::int32_t x, std::int32_t y, TIm
 {
     try {
         SetAttr(window.data, window.width, window.height, x, y, attr);
-    } catch (const ERangeError& e) {
+    } catch (const Exception& e) {
         require(!shadow.inside(x, y), "SetAttr refused a cell inside", x, y);
         checkRangeError(e, x, y);
         return;
@@ -158,7 +158,7 @@ void getAttr(const Window& window, const Shadow& shadow, std::int32_t x, std::in
     TImageAttr attr = iaNone;
     try {
         attr = GetAttr(window.data, window.width, window.height, x, y);
-    } catch (const ERangeError& e) {
+    } catch (const Exception& e) {
         require(!shadow.inside(x, y), "GetAttr refused a cell inside", x, y);
         checkRangeError(e, x, y);
         return;

@@ -14,7 +14,7 @@ TEST(Generator, FirstResultsFromStartState)
     std::vector<std::uint32_t> results;
     std::vector<std::uint32_t> states;
     for (int i = 0; i < 10; ++i) {
-        results.push_back(NextRandom(5));
+        results.push_back(NextRandom(RandomState, 5));
         states.push_back(RandomState);
     }
     EXPECT_EQ(results, (std::vector<std::uint32_t>{0, 0, 4, 1, 1, 3, 1, 0, 1, 2}));

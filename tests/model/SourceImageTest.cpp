@@ -138,7 +138,7 @@ TEST(SourceImage, RangeErrorAtEveryEdge)
                 ADD_FAILURE() << "no range error, setting " << setting;
             } catch (const std::exception& e) {
                 EXPECT_STREQ(e.what(), row.message);
-                EXPECT_NE(dynamic_cast<const ERangeError*>(&e), nullptr);
+                EXPECT_NE(dynamic_cast<const Exception*>(&e), nullptr);
             }
         }
         EXPECT_EQ(data, before);
