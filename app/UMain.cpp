@@ -221,11 +221,7 @@ void TfrmKorvel::imgSrcMouseDown(QObject*, TMouseButton Button, TShiftState Shif
         return;
     SyncButtonDown(Shift);
     ButtonDown[Button] = true;
-    TImageAttr Attr;
-    if (!StrokeAttr(Attr))
-        return;
-    if (InCellArea(X, Y))
-        SetAttr(X / 10, Y / 10, Attr);
+    PaintStroke(X, Y);
 }
 
 void TfrmKorvel::imgSrcMouseMove(QObject*, TShiftState Shift, int X, int Y)
@@ -233,11 +229,7 @@ void TfrmKorvel::imgSrcMouseMove(QObject*, TShiftState Shift, int X, int Y)
     if (sbPreview->Down())
         return;
     SyncButtonDown(Shift);
-    TImageAttr Attr;
-    if (!StrokeAttr(Attr))
-        return;
-    if (InCellArea(X, Y))
-        SetAttr(X / 10, Y / 10, Attr);
+    PaintStroke(X, Y);
 }
 
 void TfrmKorvel::imgSrcMouseUp(QObject*, TMouseButton Button, TShiftState, int, int)
@@ -357,23 +349,25 @@ void TfrmKorvel::DrawPreview()
     canvas.floodFill(0, 0, clBlack);
 }
 
+// The held button's attribute, the left one first, into the cell under the
+// position; nothing with neither held or outside the cell area.
+void TfrmKorvel::PaintStroke(int X, int Y)
+{
+    TImageAttr Attr;
+    if (ButtonDown[mbLeft])
+        Attr = FCurrentAttr;
+    else if (ButtonDown[mbRight])
+        Attr = iaNone;
+    else
+        return;
+    if (InCellArea(X, Y))
+        SetAttr(X / 10, Y / 10, Attr);
+}
+
 bool TfrmKorvel::InCellArea(int X, int Y) const
 {
     return X >= 0 && static_cast<std::int64_t>(X) < 10 * std::int64_t{FImageWidth} && Y >= 0
         && static_cast<std::int64_t>(Y) < 10 * std::int64_t{FImageHeight};
-}
-
-bool TfrmKorvel::StrokeAttr(TImageAttr& Attr) const
-{
-    if (ButtonDown[mbLeft]) {
-        Attr = FCurrentAttr;
-        return true;
-    }
-    if (ButtonDown[mbRight]) {
-        Attr = iaNone;
-        return true;
-    }
-    return false;
 }
 
 int RunApplication(int argc, char** argv)

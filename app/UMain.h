@@ -73,8 +73,8 @@ private:
     void DrawGridView();
     void DrawPreview();
 
+    void PaintStroke(int X, int Y);
     bool InCellArea(int X, int Y) const;
-    bool StrokeAttr(TImageAttr& Attr) const;
 
     std::int32_t FImageWidth = 0;
     std::int32_t FImageHeight = 0;

@@ -1,7 +1,4 @@
-#include "platform/Colors.h"
-#include "tests/support/KorvelProbe.h"
-
-#include <benchmark/benchmark.h>
+#include "bench/PictureBench.h"
 
 namespace korvel {
 namespace {
@@ -17,17 +14,11 @@ void paintLargestGrid(TfrmKorvel& window)
             Probe::setAttr(window, x, y, static_cast<TImageAttr>((x + y) % 7));
 }
 
-// The floor that the grid view is measured against: one fill of the same bitmap.
 void BM_PlainFill1001(benchmark::State& state)
 {
     TfrmKorvel window;
     paintLargestGrid(window);
-    Canvas& canvas = window.imgSrc->bitmap().canvas();
-    for (auto _ : state) {
-        canvas.setBrushColor(clWhite);
-        canvas.fillRect({0, 0, 1001, 1001});
-        benchmark::ClobberMemory();
-    }
+    measurePlainFill(state, window);
 }
 BENCHMARK(BM_PlainFill1001);
 
@@ -35,10 +26,7 @@ void BM_GridView100x100(benchmark::State& state)
 {
     TfrmKorvel window;
     paintLargestGrid(window);
-    for (auto _ : state) {
-        Probe::drawImage(window);
-        benchmark::ClobberMemory();
-    }
+    measureRepaint(state, window);
 }
 BENCHMARK(BM_GridView100x100);
 

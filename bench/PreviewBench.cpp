@@ -1,8 +1,5 @@
-#include "platform/Colors.h"
+#include "bench/PictureBench.h"
 #include "platform/SpeedButton.h"
-#include "tests/support/KorvelProbe.h"
-
-#include <benchmark/benchmark.h>
 
 namespace korvel {
 namespace {
@@ -20,19 +17,11 @@ void showLargestPreview(TfrmKorvel& window)
     window.sbPreview->click();
 }
 
-// The floor that the preview is measured against: one fill of the same bitmap.
 void BM_PreviewPlainFill(benchmark::State& state)
 {
     TfrmKorvel window;
     showLargestPreview(window);
-    Canvas& canvas = window.imgSrc->bitmap().canvas();
-    const QSize size = Probe::picture(window).size();
-    for (auto _ : state) {
-        canvas.setBrushColor(clWhite);
-        canvas.fillRect({0, 0, size.width(), size.height()});
-        benchmark::ClobberMemory();
-    }
-    state.SetLabel(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+    measurePlainFill(state, window);
 }
 BENCHMARK(BM_PreviewPlainFill);
 
@@ -40,10 +29,7 @@ void BM_Preview100x100(benchmark::State& state)
 {
     TfrmKorvel window;
     showLargestPreview(window);
-    for (auto _ : state) {
-        Probe::drawImage(window);
-        benchmark::ClobberMemory();
-    }
+    measureRepaint(state, window);
 }
 BENCHMARK(BM_Preview100x100);
 

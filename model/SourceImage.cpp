@@ -34,8 +34,7 @@ void ResizeImageData(TImageData& data, std::int32_t width, std::int32_t height)
 void SetAttr(TImageData& data, std::int32_t width, std::int32_t height, std::int32_t x,
              std::int32_t y, TImageAttr attr)
 {
-    if (x < 0 || x >= width || y < 0 || y >= height)
-        throwRangeError(x, y);
+    checkCell(width, height, x, y);
     data[x][y] = attr;
 }
 

@@ -23,16 +23,22 @@ bool IsStorableImageSize(std::int32_t width, std::int32_t height);
 // storable.
 void ResizeImageData(TImageData& data, std::int32_t width, std::int32_t height);
 
-// The one error the program raises itself; ordinary use never reaches it.
+// The one error the program raises itself, for a cell outside the grid;
+// ordinary use never reaches it.
 [[noreturn]] void throwRangeError(std::int32_t x, std::int32_t y);
+
+inline void checkCell(std::int32_t width, std::int32_t height, std::int32_t x, std::int32_t y)
+{
+    if (x < 0 || x >= width || y < 0 || y >= height)
+        throwRangeError(x, y);
+}
 
 // The extent is given by the caller's width and height, which the data must match.
 // Inline: the digit text reads every cell through it.
 inline TImageAttr GetAttr(const TImageData& data, std::int32_t width, std::int32_t height,
                           std::int32_t x, std::int32_t y)
 {
-    if (x < 0 || x >= width || y < 0 || y >= height)
-        throwRangeError(x, y);
+    checkCell(width, height, x, y);
     return data[x][y];
 }
 void SetAttr(TImageData& data, std::int32_t width, std::int32_t height, std::int32_t x,

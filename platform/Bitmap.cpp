@@ -31,6 +31,7 @@ const QImage& Bitmap::image()
 
 void Bitmap::remake()
 {
+    // Rectangles still held back belong to the pixels being replaced.
     m_canvas.flush();
     // A size that cannot be allocated leaves a null image, on which drawing does nothing.
     m_image = QImage(m_width, m_height, QImage::Format_RGB32);

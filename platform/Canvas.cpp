@@ -1,8 +1,8 @@
 #include "platform/Canvas.h"
 
 #include "platform/FloodFill.h"
-#include "platform/ImageRows.h"
 #include "platform/Fonts.h"
+#include "platform/ImageRows.h"
 #include "platform/TextOut.h"
 
 #include <QFontMetrics>

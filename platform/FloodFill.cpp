@@ -1,5 +1,7 @@
 #include "platform/FloodFill.h"
 
+#include "platform/ImageRows.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -55,8 +57,7 @@ Word spreadDown(Word gen, Word pro)
 class RowFill {
 public:
     RowFill(QImage& image, QRgb boundary)
-        : m_bits(image.bits())
-        , m_stride(image.bytesPerLine())
+        : m_rows(image)
         , m_width(image.width())
         , m_height(image.height())
         , m_words((m_width + WordBits - 1) / WordBits)
@@ -107,7 +108,7 @@ public:
                     std::memcpy(bytes + i * WordBits + group * 8, &mask, sizeof mask);
                 }
             }
-            QRgb* line = pixels(y);
+            QRgb* line = m_rows[y];
             for (int x = 0; x < width; ++x)
                 line[x] = bytes[x] ? fill : line[x];
         }
@@ -115,8 +116,6 @@ public:
 
 private:
     std::size_t rowCount(int rows) const { return static_cast<std::size_t>(rows) * static_cast<std::size_t>(m_words); }
-
-    QRgb* pixels(int y) { return reinterpret_cast<QRgb*>(m_bits + static_cast<qsizetype>(y) * m_stride); }
 
     // Rows -1 and m_height exist and stay empty, so every row has two neighbours.
     Word* reachedRow(int y) { return m_reached.data() + rowCount(y + 1); }
@@ -130,7 +129,7 @@ private:
         m_openReady[static_cast<std::size_t>(y)] = 1;
         const int width = m_width;
         const QRgb boundary = m_boundary;
-        const QRgb* line = pixels(y);
+        const QRgb* line = m_rows[y];
         std::uint8_t* bytes = m_bytes.data();
         for (int x = 0; x < width; ++x)
             bytes[x] = !sameRgb(line[x], boundary);
@@ -196,8 +195,7 @@ private:
         return added != 0;
     }
 
-    uchar* m_bits;
-    qsizetype m_stride;
+    ImageRows m_rows;
     int m_width;
     int m_height;
     int m_words;

@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <algorithm>
 #include <string_view>
 
 namespace korvel {
@@ -190,9 +191,7 @@ void SpinEdit::refuse()
 
 void SpinEdit::step(int delta)
 {
-    const long long next = static_cast<long long>(value()) + delta;
-    const long long clamped = next < m_min ? m_min : next > m_max ? m_max : next;
-    setText(QString::number(clamped));
+    setText(QString::number(std::clamp<long long>(static_cast<long long>(value()) + delta, m_min, m_max)));
 }
 
 void SpinEdit::onEditTextChanged(const QString& text)
@@ -210,10 +209,9 @@ void SpinEdit::onFocusChanged(QWidget* old, QWidget* now)
     if (old != m_edit || now == nullptr || now == m_edit || now->window() != window())
         return;
     const int current = value();
-    if (current < m_min)
-        setText(QString::number(m_min));
-    else if (current > m_max)
-        setText(QString::number(m_max));
+    const int inRange = std::clamp(current, m_min, m_max);
+    if (inRange != current)
+        setText(QString::number(inRange));
 }
 
 void SpinEdit::resizeEvent(QResizeEvent* event)

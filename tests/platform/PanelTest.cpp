@@ -1,0 +1,79 @@
+#include "platform/Bevel.h"
+#include "platform/Colors.h"
+#include "platform/Panel.h"
+#include "tests/support/PixelCheck.h"
+
+#include <QFont>
+
+#include <gtest/gtest.h>
+
+namespace korvel {
+namespace {
+
+QRgb paletteColor(const QWidget& widget, QPalette::ColorRole role)
+{
+    return widget.palette().color(role).rgb();
+}
+
+TEST(PanelLooks, BevelFramesTheColourAndTheCaptionSitsInTheMiddle)
+{
+    struct Row {
+        const char* name;
+        Panel::Bevel bevel;
+        QPalette::ColorRole topLeft;
+        QPalette::ColorRole bottomRight;
+    };
+    const Row rows[] = {
+        {"lowered", Panel::Bevel::Lowered, QPalette::Dark, QPalette::Light},
+        {"raised", Panel::Bevel::Raised, QPalette::Light, QPalette::Dark},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Panel panel;
+        QFont font(QStringLiteral("VL PGothic"));
+        font.setPixelSize(12);
+        panel.setFont(font);
+        panel.resize(25, 25);
+        panel.setColor(clMoneyGreen);
+        panel.setFontColor(clBlack);
+        panel.setCaption(QStringLiteral("6"));
+        panel.setBevel(row.bevel);
+        const QImage image = panel.grab().toImage();
+
+        const QRgb topLeft = paletteColor(panel, row.topLeft);
+        const QRgb bottomRight = paletteColor(panel, row.bottomRight);
+        EXPECT_TRUE(test::pixelsMatch(image, [&](int, int) { return topLeft; }, QRect(0, 0, 24, 1)));
+        EXPECT_TRUE(test::pixelsMatch(image, [&](int, int) { return topLeft; }, QRect(0, 0, 1, 24)));
+        EXPECT_TRUE(test::pixelsMatch(image, [&](int, int) { return bottomRight; }, QRect(1, 24, 24, 1)));
+        EXPECT_TRUE(test::pixelsMatch(image, [&](int, int) { return bottomRight; }, QRect(24, 1, 1, 24)));
+
+        // Inside the frame only the colour and the caption's ink, and the ink centred.
+        QRect ink;
+        for (int y = 1; y < 24; ++y) {
+            for (int x = 1; x < 24; ++x) {
+                const QRgb c = image.pixel(x, y) | 0xFF000000;
+                if (c != clMoneyGreen)
+                    ink |= QRect(x, y, 1, 1);
+            }
+        }
+        ASSERT_FALSE(ink.isNull()) << "no caption drawn";
+        EXPECT_LE(std::abs(ink.center().x() - 12), 1) << "ink from x " << ink.left() << " to " << ink.right();
+        EXPECT_LE(std::abs(ink.center().y() - 12), 2) << "ink from y " << ink.top() << " to " << ink.bottom();
+    }
+}
+
+TEST(BevelLooks, OneLoweredLineAlongTheLeftEdgeOnly)
+{
+    Bevel bevel;
+    bevel.resize(13, 25);
+    const QImage image = bevel.grab().toImage();
+    const QRgb shadow = paletteColor(bevel, QPalette::Dark);
+    const QRgb light = paletteColor(bevel, QPalette::Light);
+    const QRgb background = paletteColor(bevel, QPalette::Window);
+    EXPECT_TRUE(test::pixelsMatch(image, [&](int x, int) {
+        return x == 0 ? shadow : x == 1 ? light : background;
+    }));
+}
+
+} // namespace
+} // namespace korvel
