@@ -25,6 +25,9 @@ namespace {
 
 const QString Title = QStringLiteral("コルベルジェネレータ");
 
+// Pixels from one grid line to the next; neighbouring cells share their line.
+constexpr int CellPitch = 10;
+
 // The grid view's colour of each attribute, indexed by its value.
 constexpr std::array<QRgb, 7> AttrColors = {clWhite, clFuchsia, clSkyBlue, clMoneyGreen,
                                             clAqua,  clLime,    clBlack};
@@ -55,13 +58,26 @@ bool ToMouseButton(Qt::MouseButton Qt, TMouseButton& Button)
 }
 
 // A release that never reached the picture (the error box took the capture, or a
-// button let go outside it) must not leave that button painting on its own.
-void SyncButtonDown(TShiftState Shift)
+// button let go outside it) must not leave that button painting on its own; nor
+// may a press find its own button still held.
+void SyncButtonDown(TShiftState Shift, std::optional<TMouseButton> Pressed = std::nullopt)
 {
     for (TMouseButton b : {mbLeft, mbRight, mbMiddle}) {
-        if (!Shift.testFlag(QtButton(b)))
+        if (!Shift.testFlag(QtButton(b)) || b == Pressed)
             ButtonDown[b] = false;
     }
+}
+
+bool Painting()
+{
+    return ButtonDown[mbLeft] || ButtonDown[mbRight];
+}
+
+// Rounded down, so positions left of or above the picture fall in cells outside it.
+CellPoint CellAt(int X, int Y)
+{
+    const auto Down = [](int p) { return p >= 0 ? p / CellPitch : -((-(p + 1)) / CellPitch) - 1; };
+    return {Down(X), Down(Y)};
 }
 
 Panel* CreatePanel(QWidget* parent, QRect place, const QString& caption, QRgb color,
@@ -217,11 +233,17 @@ void TfrmKorvel::OnPaletteClick(QObject* Sender)
 
 void TfrmKorvel::imgSrcMouseDown(QObject*, TMouseButton Button, TShiftState Shift, int X, int Y)
 {
-    if (sbPreview->Down())
+    if (sbPreview->Down()) {
+        FStrokeCell.reset();
         return;
-    SyncButtonDown(Shift);
+    }
+    SyncButtonDown(Shift, Button);
+    const bool StartsStroke = !Painting();
     ButtonDown[Button] = true;
-    PaintStroke(X, Y);
+    if (StartsStroke)
+        StartStroke(X, Y);
+    else
+        ContinueStroke(X, Y);
 }
 
 void TfrmKorvel::imgSrcMouseMove(QObject*, TShiftState Shift, int X, int Y)
@@ -229,12 +251,14 @@ void TfrmKorvel::imgSrcMouseMove(QObject*, TShiftState Shift, int X, int Y)
     if (sbPreview->Down())
         return;
     SyncButtonDown(Shift);
-    PaintStroke(X, Y);
+    ContinueStroke(X, Y);
 }
 
 void TfrmKorvel::imgSrcMouseUp(QObject*, TMouseButton Button, TShiftState, int, int)
 {
     ButtonDown[Button] = false;
+    if (!Painting())
+        FStrokeCell.reset();
 }
 
 void TfrmKorvel::sbPreviewClick(QObject*)
@@ -243,8 +267,8 @@ void TfrmKorvel::sbPreviewClick(QObject*)
     if (sbPreview->Down()) {
         Canvas& canvas = bitmap.canvas();
         canvas.font().name = JapaneseGothicFace;
-        const int lineHeight = canvas.textHeight(QStringLiteral("Wg"));
-        bitmap.setHeight(lineHeight * FImageHeight);
+        FPreviewLineHeight = canvas.textHeight(QStringLiteral("Wg"));
+        bitmap.setHeight(FPreviewLineHeight * FImageHeight);
     } else {
         bitmap.setHeight(10 * FImageHeight + 1);
     }
@@ -286,7 +310,9 @@ void TfrmKorvel::SetImageSize(std::int32_t W, std::int32_t H)
     FImageHeight = H;
     Bitmap& bitmap = imgSrc->bitmap();
     bitmap.setWidth(10 * W + 1);
-    bitmap.setHeight(10 * H + 1);
+    // The preview keeps the line height it was switched on with, so that every
+    // row of digits stays in view.
+    bitmap.setHeight(sbPreview->Down() ? FPreviewLineHeight * H : 10 * H + 1);
     ResizeImageData(FImageData, W, H);
     DrawImage();
 }
@@ -299,6 +325,12 @@ TImageAttr TfrmKorvel::GetAttr(std::int32_t X, std::int32_t Y) const
 void TfrmKorvel::SetAttr(std::int32_t X, std::int32_t Y, TImageAttr Attr)
 {
     korvel::SetAttr(FImageData, FImageWidth, FImageHeight, X, Y, Attr);
+    DrawImage();
+}
+
+void TfrmKorvel::SetAttrs(std::span<const CellPoint> Cells, TImageAttr Attr)
+{
+    korvel::SetAttrs(FImageData, FImageWidth, FImageHeight, Cells, Attr);
     DrawImage();
 }
 
@@ -349,19 +381,45 @@ void TfrmKorvel::DrawPreview()
     canvas.floodFill(0, 0, clBlack);
 }
 
-// The held button's attribute, the left one first, into the cell under the
-// position; nothing with neither held or outside the cell area.
-void TfrmKorvel::PaintStroke(int X, int Y)
+// The held button's attribute, the left one first; none with neither held.
+bool TfrmKorvel::GetStrokeAttr(TImageAttr& Attr) const
 {
-    TImageAttr Attr;
     if (ButtonDown[mbLeft])
         Attr = FCurrentAttr;
     else if (ButtonDown[mbRight])
         Attr = iaNone;
     else
+        return false;
+    return true;
+}
+
+// The first press of a stroke sets only the cell under it.
+void TfrmKorvel::StartStroke(int X, int Y)
+{
+    TImageAttr Attr;
+    if (!GetStrokeAttr(Attr)) {
+        FStrokeCell.reset();
         return;
+    }
+    FStrokeCell = CellAt(X, Y);
     if (InCellArea(X, Y))
-        SetAttr(X / 10, Y / 10, Attr);
+        SetAttr(FStrokeCell->x, FStrokeCell->y, Attr);
+}
+
+// Every later event of the stroke sets the cells between the last reported
+// position and this one, so a quick drag leaves no gaps.
+void TfrmKorvel::ContinueStroke(int X, int Y)
+{
+    TImageAttr Attr;
+    if (!GetStrokeAttr(Attr) || !FStrokeCell) {
+        FStrokeCell.reset();
+        return;
+    }
+    const CellPoint From = *FStrokeCell;
+    FStrokeCell = CellAt(X, Y);
+    const std::vector<CellPoint> Cells = LineCells(From, *FStrokeCell, FImageWidth, FImageHeight);
+    if (!Cells.empty())
+        SetAttrs(Cells, Attr);
 }
 
 bool TfrmKorvel::InCellArea(int X, int Y) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/CellLine.h"
 #include "model/DigitText.h"
 #include "model/SourceImage.h"
 
@@ -7,6 +8,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 
 namespace korvel {
@@ -67,19 +70,27 @@ private:
     void SetImageSize(std::int32_t W, std::int32_t H);
     TImageAttr GetAttr(std::int32_t X, std::int32_t Y) const;
     void SetAttr(std::int32_t X, std::int32_t Y, TImageAttr Attr);
+    void SetAttrs(std::span<const CellPoint> Cells, TImageAttr Attr);
     void ClearImage();
     void MakeText(std::string& S);
     void DrawImage();
     void DrawGridView();
     void DrawPreview();
 
-    void PaintStroke(int X, int Y);
+    bool GetStrokeAttr(TImageAttr& Attr) const;
+    void StartStroke(int X, int Y);
+    void ContinueStroke(int X, int Y);
     bool InCellArea(int X, int Y) const;
 
     std::int32_t FImageWidth = 0;
     std::int32_t FImageHeight = 0;
     TImageData FImageData;
     TImageAttr FCurrentAttr = iaNone;
+    // Measured when the preview is switched on; sizes its bitmap until it is off.
+    int FPreviewLineHeight = 0;
+    // The cell of the stroke's last reported position, where its next line
+    // starts; none outside a stroke.
+    std::optional<CellPoint> FStrokeCell;
 
     friend struct TfrmKorvelProbe;
 };

@@ -22,13 +22,12 @@ bool IsStorableImageSize(std::int32_t width, std::int32_t height)
 
 void ResizeImageData(TImageData& data, std::int32_t width, std::int32_t height)
 {
-    if (width == 0) {
-        data = {};
-        return;
-    }
-    data.resize(static_cast<std::size_t>(width));
+    const std::size_t rows
+        = std::max(data.empty() ? 0 : data.front().size(), static_cast<std::size_t>(height));
+    if (data.size() < static_cast<std::size_t>(width))
+        data.resize(static_cast<std::size_t>(width));
     for (TImageColumn& column : data)
-        column.resize(static_cast<std::size_t>(height), iaNone);
+        column.resize(rows, iaNone);
 }
 
 void SetAttr(TImageData& data, std::int32_t width, std::int32_t height, std::int32_t x,
@@ -36,6 +35,15 @@ void SetAttr(TImageData& data, std::int32_t width, std::int32_t height, std::int
 {
     checkCell(width, height, x, y);
     data[x][y] = attr;
+}
+
+void SetAttrs(TImageData& data, std::int32_t width, std::int32_t height,
+              std::span<const CellPoint> cells, TImageAttr attr)
+{
+    for (CellPoint cell : cells)
+        checkCell(width, height, cell.x, cell.y);
+    for (CellPoint cell : cells)
+        data[cell.x][cell.y] = attr;
 }
 
 void ClearImage(TImageData& data)

@@ -3,6 +3,7 @@
 #include "model/ImageAttr.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace korvel {
@@ -18,9 +19,12 @@ inline constexpr std::int32_t MaxImageSide = 1000;
 
 bool IsStorableImageSize(std::int32_t width, std::int32_t height);
 
-// Anchored at the top left: cells inside both the old and the new size keep
-// their values, every other cell of the new grid is iaNone. The size must be
-// storable.
+// The store only grows, to the largest width and height asked for, so that a
+// picture narrowed or lowered while a size is typed comes back whole: cells
+// outside a smaller size are hidden, not dropped. Afterwards every column has
+// the same length, and there are at least width columns of at least height
+// cells; readers take the caller's width and height as the extent. Anchored at
+// the top left; cells never stored are iaNone. The size must be storable.
 void ResizeImageData(TImageData& data, std::int32_t width, std::int32_t height);
 
 // The one error the program raises itself, for a cell outside the grid;
@@ -33,7 +37,7 @@ inline void checkCell(std::int32_t width, std::int32_t height, std::int32_t x, s
         throwRangeError(x, y);
 }
 
-// The extent is given by the caller's width and height, which the data must match.
+// The extent is given by the caller's width and height, which the data must hold.
 // Inline: the digit text reads every cell through it.
 inline TImageAttr GetAttr(const TImageData& data, std::int32_t width, std::int32_t height,
                           std::int32_t x, std::int32_t y)
@@ -44,6 +48,17 @@ inline TImageAttr GetAttr(const TImageData& data, std::int32_t width, std::int32
 void SetAttr(TImageData& data, std::int32_t width, std::int32_t height, std::int32_t x,
              std::int32_t y, TImageAttr attr);
 
+struct CellPoint {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    friend bool operator==(CellPoint, CellPoint) = default;
+};
+
+// Every cell is checked before any is stored, so a range error changes nothing.
+void SetAttrs(TImageData& data, std::int32_t width, std::int32_t height,
+              std::span<const CellPoint> cells, TImageAttr attr);
+
+// Empties hidden cells too: after a Clear, growing the size shows nothing old.
 void ClearImage(TImageData& data);
 
 } // namespace korvel

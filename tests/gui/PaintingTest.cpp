@@ -126,6 +126,28 @@ QRgb gridColor(TImageAttr attr)
     return RandomLooks.color;
 }
 
+std::vector<Cell> inRow(int y, int fromX, int toX, TImageAttr attr)
+{
+    std::vector<Cell> cells;
+    for (int x = fromX; x <= toX; ++x)
+        cells.push_back({x, y, attr});
+    return cells;
+}
+
+std::vector<Cell> inColumn(int x, int fromY, int toY, TImageAttr attr)
+{
+    std::vector<Cell> cells;
+    for (int y = fromY; y <= toY; ++y)
+        cells.push_back({x, y, attr});
+    return cells;
+}
+
+std::vector<Cell> operator+(std::vector<Cell> a, const std::vector<Cell>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 using Flags = std::array<bool, 3>;
 constexpr Flags NoFlags{};
 constexpr Flags LeftFlag{true, false, false};
@@ -456,9 +478,11 @@ const Row PictureRows[] = {
      .steps = {press(L, {250, 10 * CellsHigh})},
      .repaints = {0},
      .buttonDown = LeftFlag},
+    // Left of the picture is cell -1, so the line from there sets cell 0 alone.
     {.name = "PositionsBetweenPixelsRoundDown",
-     .steps = {press(L, {-0.4, 5}), move({9.6, 9.6}), move({10 * CellsWide - 0.5, 10 * CellsHigh - 0.5})},
-     .repaints = {0, 1, 1},
+     .steps = {press(L, {-0.4, 5}), move({9.6, 9.6}), release(L, {-5, 5}),
+               press(L, {10 * CellsWide - 0.5, 10 * CellsHigh - 0.5})},
+     .repaints = {0, 1, 0, 1},
      .cells = {{0, 0, iaRandom}, {CellsWide - 1, CellsHigh - 1, iaRandom}},
      .buttonDown = LeftFlag},
     {.name = "RightPressOnEmptyCellRepaints",
@@ -477,7 +501,7 @@ const Row PictureRows[] = {
      .steps = {press(L, {5, 5}), move({15, 5}), move({25, 5}), press(R, {25, 5}), release(L, {25, 5}),
                move({5, 5})},
      .repaints = {1, 1, 1, 1, 0, 1},
-     .cells = {{1, 0, iaRandom}, {2, 0, iaRandom}},
+     .cells = {{2, 0, iaRandom}},
      .buttonDown = RightFlag},
     {.name = "MiddleAloneDoesNothing",
      .steps = {press(M, {5, 5}), move({15, 5})},
@@ -491,12 +515,13 @@ const Row PictureRows[] = {
      .buttonDown = LeftFlag,
      .current = ia9,
      .looks = Looks9},
+    // Lines between positions outside set the cells they cross inside.
     {.name = "DragLeavingAndReenteringPaintsInsideOnly",
      .steps = {press(L, {5, 5}), move({15, 5}), move({-30, -30}), move({25, 5}), move({25, 150}),
-               move({35, 5}), move({10 * CellsWide, 5}), move({45, 5})},
-     .repaints = {1, 1, 0, 1, 0, 1, 0, 1},
-     .cells = {{0, 0, iaRandom}, {1, 0, iaRandom}, {2, 0, iaRandom}, {3, 0, iaRandom},
-               {4, 0, iaRandom}},
+               move({35, 150}), move({35, 5}), move({10 * CellsWide, 5})},
+     .repaints = {1, 1, 0, 1, 1, 0, 1, 1},
+     .cells = inRow(0, 0, CellsWide - 1, iaRandom) + inColumn(2, 1, 7, iaRandom)
+         + inColumn(3, 1, 7, iaRandom),
      .buttonDown = LeftFlag},
     {.name = "ReleaseOutsideWindowEndsStroke",
      .steps = {press(L, {5, 5}), move({15, 5}), move({-30, -30}), release(L, {-30, -30}),
@@ -532,6 +557,13 @@ const Row PictureRows[] = {
      .steps = {press(L, {5, 5}), press(R, {5, 5})},
      .repaints = {1, 1},
      .buttonDown = RightFlag,
+     .whileErrorBox = {release(L, {5, 5})}},
+    // Nor may a lost release draw a line from the old stroke to the next press.
+    {.name = "LostReleaseThenPressStartsAfresh",
+     .steps = {press(L, {5, 5}), press(L, {155, 5})},
+     .repaints = {1, 1},
+     .cells = {{0, 0, iaRandom}, {15, 0, iaRandom}},
+     .buttonDown = LeftFlag,
      .whileErrorBox = {release(L, {5, 5})}},
     {.name = "ReleaseInPreviewClearsLostRelease",
      .steps = {press(L, {5, 5}), click(On::Preview), press(L, {15, 5}), release(L, {15, 5})},

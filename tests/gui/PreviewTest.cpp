@@ -204,7 +204,9 @@ TEST_F(PreviewTest, LeftColumnIsBlackAndTheBitmapFollowsTheLineHeight)
     EXPECT_TRUE(test::pixelsMatch(picture, black, QRect(0, 0, 1, picture.height())));
 }
 
-TEST_F(PreviewTest, SizeChangeWhileShownGivesGridHeightAndDrawsOnlyWhatFits)
+// A size typed while the preview is shown keeps the line height it was switched
+// on with, so the new last row of digits is in view too.
+TEST_F(PreviewTest, SizeChangeWhileShownKeepsEveryRowInView)
 {
     for (int x = 0; x < 50; ++x)
         for (int y = 0; y < 8; ++y)
@@ -214,14 +216,26 @@ TEST_F(PreviewTest, SizeChangeWhileShownGivesGridHeightAndDrawsOnlyWhatFits)
     window.seHeight->lineEdit()->selectAll();
     const std::string nine = textDrawnBy([&] { QTest::keyClick(window.seHeight->lineEdit(), Qt::Key_9); });
     EXPECT_EQ(nine.size(), 9u * 52u);
-    const QImage& picture = Probe::picture(window);
-    ASSERT_EQ(picture.size(), QSize(501, 91));
     const int lh = lineHeight();
-    int lowest = 0;
+    const QImage& picture = Probe::picture(window);
+    ASSERT_EQ(picture.size(), QSize(501, 9 * lh));
+    std::vector<int> perLine(9);
     for (const QRect& r : whiteRegions(picture))
-        lowest = std::max(lowest, r.bottom());
-    EXPECT_LT(lowest, 91);
-    EXPECT_GE(lowest, (91 / lh - 1) * lh) << "the lines that fit must be drawn";
+        ++perLine[r.top() / lh];
+    EXPECT_EQ(perLine, (std::vector<int>{100, 100, 100, 100, 100, 100, 100, 100, 0}))
+        << "the eights of rows 0 to 7 keep two holes each; row 8 is empty";
+}
+
+TEST_F(PreviewTest, HeightZeroWhileShownKeepsTheControlAndComesBack)
+{
+    togglePreview();
+    const QSize shown = window.imgSrc->size();
+    Probe::setImageSize(window, 50, 0);
+    EXPECT_EQ(Probe::bitmapSize(window), QSize(501, 0));
+    EXPECT_EQ(window.imgSrc->size(), shown);
+    Probe::setImageSize(window, 50, 3);
+    EXPECT_EQ(Probe::picture(window).size(), QSize(501, 3 * lineHeight()));
+    EXPECT_EQ(window.imgSrc->size(), QSize(501, 3 * lineHeight()));
 }
 
 TEST_F(PreviewTest, SameSizeRetypedWhileShownDrawsTheTextOnceMore)
@@ -230,7 +244,7 @@ TEST_F(PreviewTest, SameSizeRetypedWhileShownDrawsTheTextOnceMore)
     window.seHeight->setText(QStringLiteral("08"));
     const std::string text = textDrawnBy([&] { window.seHeight->setText(QStringLiteral("8")); });
     EXPECT_EQ(text.size(), 8u * 52u);
-    EXPECT_EQ(Probe::picture(window).height(), 81);
+    EXPECT_EQ(Probe::picture(window).height(), 8 * lineHeight());
 }
 
 TEST_F(PreviewTest, OneCellImageDrawsOneThenTheCopyYieldsTwo)

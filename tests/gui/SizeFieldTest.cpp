@@ -162,24 +162,26 @@ void PrintTo(const Row& row, std::ostream* os)
     *os << row.name;
 }
 
-testing::AssertionResult gridIs(const TfrmKorvel& w, QSize size)
+// The store keeps hidden cells, so it may hold more than the size shown.
+testing::AssertionResult storeHolds(const TfrmKorvel& w, QSize size)
 {
     const TImageData& data = Probe::data(w);
-    if (data.size() != static_cast<std::size_t>(size.width()))
+    if (data.size() < static_cast<std::size_t>(size.width()))
         return testing::AssertionFailure() << data.size() << " columns";
     for (std::size_t x = 0; x < data.size(); ++x) {
-        if (data[x].size() != static_cast<std::size_t>(size.height()))
+        if (data[x].size() < static_cast<std::size_t>(size.height()))
             return testing::AssertionFailure() << "column " << x << " has " << data[x].size() << " cells";
     }
     return testing::AssertionSuccess();
 }
 
+// Every stored cell, shown or hidden.
 testing::AssertionResult cellsAre(const TfrmKorvel& w, const std::vector<Cell>& painted)
 {
     const TImageData& data = Probe::data(w);
     for (const Cell& c : painted) {
-        if (c.x >= static_cast<std::int32_t>(data.size()) || c.y >= Probe::height(w))
-            return testing::AssertionFailure() << "cell (" << c.x << ", " << c.y << ") is outside the grid";
+        if (c.x >= static_cast<std::int32_t>(data.size()) || c.y >= static_cast<std::int32_t>(data[c.x].size()))
+            return testing::AssertionFailure() << "cell (" << c.x << ", " << c.y << ") is not stored";
     }
     for (std::size_t x = 0; x < data.size(); ++x) {
         for (std::size_t y = 0; y < data[x].size(); ++y) {
@@ -205,7 +207,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         ASSERT_EQ(window.seWidth->text(), QStringLiteral("50"));
         ASSERT_EQ(window.seHeight->text(), QStringLiteral("8"));
-        ASSERT_TRUE(gridIs(window, {50, 8}));
+        ASSERT_TRUE(storeHolds(window, {50, 8}));
         for (SpinEdit* field : {window.seWidth, window.seHeight})
             QObject::connect(field, &SpinEdit::refused, &window, [this] { ++beeps; });
     }
@@ -239,8 +241,8 @@ TEST_P(SizeFieldTest, Steps)
         EXPECT_EQ(window.seWidth->text(), step.widthText);
         EXPECT_EQ(window.seHeight->text(), step.heightText);
         EXPECT_EQ(QSize(Probe::width(window), Probe::height(window)), step.image);
-        EXPECT_TRUE(gridIs(window, step.image));
-        EXPECT_EQ(Probe::picture(window).size(), expectedPicture(step));
+        EXPECT_TRUE(storeHolds(window, step.image));
+        EXPECT_EQ(Probe::bitmapSize(window), expectedPicture(step));
         EXPECT_EQ(Probe::repaintedSinceMark(window), step.repainted);
         EXPECT_EQ(beeps, step.beeps);
     }
@@ -262,7 +264,23 @@ std::vector<Row> rows()
              {typed(W, "3"), "3", "4", {3, 4}, Repainted},
              {typed(W, "5"), "35", "4", {35, 4}, Repainted},
          },
-         {{0, 0, ia0}, {2, 3, ia4}}},
+         {{0, 0, ia0}, {2, 3, ia4}, {2, 7, ia6}, {3, 1, ia8}, {20, 2, ia9}, {34, 3, iaRandom}, {49, 0, ia8}}},
+        {"SixtyTypedOverFiftyHidesThenShowsTheColumns",
+         {{5, 0, ia4}, {6, 1, ia8}, {49, 7, ia9}},
+         {
+             {focusAll(W), "50", "8", {50, 8}, NotRepainted},
+             {typed(W, "6"), "6", "8", {6, 8}, Repainted},
+             {typed(W, "0"), "60", "8", {60, 8}, Repainted},
+         },
+         {{5, 0, ia4}, {6, 1, ia8}, {49, 7, ia9}}},
+        {"RetypedDigitBringsTheColumnsBack",
+         {{49, 7, ia9}},
+         {
+             {focusEnd(W), "50", "8", {50, 8}, NotRepainted},
+             {key(W, Qt::Key_Backspace), "5", "8", {5, 8}, Repainted},
+             {typed(W, "0"), "50", "8", {50, 8}, Repainted},
+         },
+         {{49, 7, ia9}}},
         {"WidthAboveRangeTakenUntilLeaving",
          {{49, 7, ia9}},
          {
@@ -275,7 +293,7 @@ std::vector<Row> rows()
              {paint(99, 0, ia0), "150", "8", {150, 8}, Repainted},
              {tab, "100", "8", {100, 8}, Repainted},
          },
-         {{99, 0, ia0}}},
+         {{49, 7, ia9}, {149, 7, ia8}, {99, 0, ia0}}},
         {"ZeroHeightTakenUntilLeaving",
          {{10, 0, ia4}},
          {
@@ -284,7 +302,7 @@ std::vector<Row> rows()
              {typed(H, "0"), "50", "0", {50, 0}, Repainted},
              {tab, "50", "1", {50, 1}, Repainted},
          },
-         {}},
+         {{10, 0, ia4}}},
         {"SignOrSeparatorReadsAsOneAndStays",
          {},
          {
@@ -334,7 +352,7 @@ std::vector<Row> rows()
              {pasted(H, "-5"), "50", "-5", {50, 8}, NotRepainted},
              {tab, "50", "1", {50, 1}, Repainted},
          },
-         {{5, 0, ia6}}},
+         {{5, 0, ia6}, {5, 5, ia8}}},
         {"LongNumberRefusedOrReadAsOne",
          {},
          {
@@ -404,12 +422,17 @@ std::vector<Row> rows()
              {releaseClear, "1", "8", {1, 8}, Repainted},
          },
          {}},
-        {"PreviewBitmapTakesTheGridHeightOnResize",
+        {"PreviewBitmapKeepsItsLineHeightOnResize",
          {},
          {
              {togglePreview, "50", "8", {50, 8}, Repainted, 0, PictureRows::TextLines},
              {focusAll(H), "50", "8", {50, 8}, NotRepainted, 0, PictureRows::TextLines},
-             {typed(H, "3"), "50", "3", {50, 3}, Repainted},
+             {typed(H, "3"), "50", "3", {50, 3}, Repainted, 0, PictureRows::TextLines},
+             {typed(H, "0"), "50", "30", {50, 30}, Repainted, 0, PictureRows::TextLines},
+             {focusAll(H), "50", "30", {50, 30}, NotRepainted, 0, PictureRows::TextLines},
+             {typed(H, "0"), "50", "0", {50, 0}, Repainted, 0, PictureRows::TextLines},
+             {tab, "50", "1", {50, 1}, Repainted, 0, PictureRows::TextLines},
+             {togglePreview, "50", "1", {50, 1}, Repainted},
          },
          {}},
     };

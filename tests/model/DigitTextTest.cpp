@@ -115,3 +115,29 @@ TEST(DigitText, ClipboardTextEndsWithTheInstructionLine)
 {
     EXPECT_EQ(ClipboardText("1\r\n"), std::string("1\r\n\r\n") + std::string(InstructionLine));
 }
+
+// Hidden cells draw nothing: the text and the generator state after it are
+// those of a fresh picture holding only the cells shown.
+TEST(DigitText, ShrunkPictureReadsLikeAFreshOneOfItsShownCells)
+{
+    constexpr TImageAttr Pattern[] = {iaNone, ia8, iaRandom, ia0};
+    const auto cellAt = [&](std::int32_t x, std::int32_t y) { return Pattern[(x * 3 + y) % 4]; };
+    TImageData shrunk;
+    ResizeImageData(shrunk, 50, 8);
+    for (std::int32_t x = 0; x < 50; ++x)
+        for (std::int32_t y = 0; y < 8; ++y)
+            shrunk[x][y] = cellAt(x, y);
+    ResizeImageData(shrunk, 7, 3);
+    TImageData fresh;
+    ResizeImageData(fresh, 7, 3);
+    for (std::int32_t x = 0; x < 7; ++x)
+        for (std::int32_t y = 0; y < 3; ++y)
+            fresh[x][y] = cellAt(x, y);
+
+    RandomState = 0;
+    const std::string shrunkText = textOf(shrunk, 7, 3);
+    const std::uint32_t shrunkState = RandomState;
+    RandomState = 0;
+    EXPECT_EQ(shrunkText, textOf(fresh, 7, 3));
+    EXPECT_EQ(shrunkState, RandomState);
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace korvel;
 
@@ -34,53 +35,66 @@ void resizeThrough(TImageData& data, std::initializer_list<std::pair<std::int32_
 
 } // namespace
 
-TEST(SourceImage, ResizeKeepsCellsInsideBothSizesAnchoredTopLeft)
+TEST(SourceImage, ResizeHidesCellsOutsideASmallerSizeAndShowsThemAgain)
 {
     struct Row {
         const char* name;
-        std::int32_t width, height;
         std::initializer_list<std::pair<std::int32_t, std::int32_t>> through;
-        // Cells at x < keptWidth and y < keptHeight keep their value; all others are empty.
-        std::int32_t keptWidth, keptHeight;
+        // The last size is the one shown; the store keeps at least this much.
+        std::int32_t storedWidth, storedHeight;
     };
+    // Every row starts from 50 x 8 patterned cells: every cell shown inside
+    // those 50 x 8 must still hold its pattern, every other one be empty.
     const Row rows[] = {
-        {"grow", 60, 10, {{60, 10}}, 50, 8},
-        {"same-size", 50, 8, {{50, 8}}, 50, 8},
-        {"narrow-and-back", 50, 8, {{5, 8}, {50, 8}}, 5, 8},
-        {"low-and-back", 50, 8, {{50, 3}, {50, 8}}, 50, 3},
-        {"no-columns-and-back", 50, 8, {{0, 8}, {50, 8}}, 0, 0},
-        {"no-rows-and-back", 50, 8, {{8, 0}, {50, 8}}, 0, 0},
-        {"beyond-the-fields", 100, 8, {{150, 8}, {100, 8}}, 50, 8},
-        {"largest", 100, 100, {{100, 100}}, 50, 8},
-        {"cap", 1000, 1000, {{1000, 1000}}, 50, 8},
-        {"single", 1, 1, {{1, 1}}, 1, 1},
+        {"grow", {{60, 10}}, 60, 10},
+        {"same-size", {{50, 8}}, 50, 8},
+        {"narrow", {{5, 8}}, 50, 8},
+        {"narrow-and-back", {{5, 8}, {50, 8}}, 50, 8},
+        {"low-and-back", {{50, 3}, {50, 8}}, 50, 8},
+        {"sixty-typed-over-fifty", {{6, 8}, {60, 8}}, 60, 8},
+        {"narrow-low-then-wide-high", {{5, 3}, {70, 12}}, 70, 12},
+        {"no-columns-and-back", {{0, 8}, {50, 8}}, 50, 8},
+        {"no-rows-and-back", {{8, 0}, {50, 8}}, 50, 8},
+        {"nothing-and-back", {{0, 0}, {50, 8}}, 50, 8},
+        {"beyond-the-fields-and-back", {{150, 8}, {100, 8}}, 150, 8},
+        {"cap", {{1000, 1000}}, 1000, 1000},
+        {"single", {{1, 1}}, 50, 8},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TImageData data = patterned(50, 8);
         resizeThrough(data, row.through);
-        ASSERT_EQ(data.size(), static_cast<std::size_t>(row.width));
-        for (std::int32_t x = 0; x < row.width; ++x) {
-            ASSERT_EQ(data[x].size(), static_cast<std::size_t>(row.height)) << "column " << x;
-            for (std::int32_t y = 0; y < row.height; ++y) {
-                const bool kept = x < row.keptWidth && y < row.keptHeight;
-                ASSERT_EQ(data[x][y], kept ? patternAt(x, y) : iaNone) << "cell " << x << ", " << y;
+        const auto [width, height] = *(row.through.end() - 1);
+        ASSERT_EQ(data.size(), static_cast<std::size_t>(row.storedWidth));
+        for (std::int32_t x = 0; x < row.storedWidth; ++x)
+            ASSERT_EQ(data[x].size(), static_cast<std::size_t>(row.storedHeight)) << "column " << x;
+        for (std::int32_t x = 0; x < width; ++x) {
+            for (std::int32_t y = 0; y < height; ++y) {
+                const bool painted = x < 50 && y < 8;
+                ASSERT_EQ(GetAttr(data, width, height, x, y), painted ? patternAt(x, y) : iaNone)
+                    << "cell " << x << ", " << y;
             }
         }
     }
 }
 
-TEST(SourceImage, ZeroSizesLeaveNoColumnsOrEmptyColumns)
+TEST(SourceImage, HiddenCellsAreOutsideTheGrid)
 {
     TImageData data = patterned(50, 8);
-    ResizeImageData(data, 0, 8);
-    EXPECT_TRUE(data.empty());
+    ResizeImageData(data, 5, 3);
+    EXPECT_THROW(GetAttr(data, 5, 3, 5, 0), Exception);
+    EXPECT_THROW(SetAttr(data, 5, 3, 0, 3, ia8), Exception);
+    EXPECT_EQ(data[5][0], patternAt(5, 0));
+    EXPECT_EQ(data[0][3], patternAt(0, 3));
+}
 
-    data = patterned(50, 8);
-    ResizeImageData(data, 8, 0);
-    ASSERT_EQ(data.size(), 8u);
-    for (const auto& column : data)
-        EXPECT_TRUE(column.empty());
+TEST(SourceImage, ClearEmptiesHiddenCellsToo)
+{
+    TImageData data = patterned(50, 8);
+    ResizeImageData(data, 5, 3);
+    ClearImage(data);
+    ResizeImageData(data, 50, 8);
+    EXPECT_EQ(data, TImageData(50, TImageColumn(8, iaNone)));
 }
 
 TEST(SourceImage, StorableSizes)
@@ -150,4 +164,38 @@ TEST(SourceImage, ClearEmptiesEveryCellAndKeepsTheSize)
     TImageData data = patterned(7, 3);
     ClearImage(data);
     EXPECT_EQ(data, TImageData(7, TImageColumn(3, iaNone)));
+}
+
+TEST(SourceImage, SetAttrsStoresEveryCellOrNone)
+{
+    struct Row {
+        const char* name;
+        std::vector<CellPoint> cells;
+        const char* message; // nullptr: all inside
+    };
+    const Row rows[] = {
+        {"none", {}, nullptr},
+        {"corners", {{0, 0}, {4, 0}, {0, 2}, {4, 2}}, nullptr},
+        {"one-outside-last", {{0, 0}, {1, 1}, {5, 0}}, "Range error [X=5, Y=0]"},
+        {"one-outside-first", {{0, -1}, {1, 1}}, "Range error [X=0, Y=-1]"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TImageData data;
+        ResizeImageData(data, 5, 3);
+        TImageData expected = data;
+        if (row.message) {
+            try {
+                SetAttrs(data, 5, 3, row.cells, ia6);
+                ADD_FAILURE() << "no range error";
+            } catch (const Exception& e) {
+                EXPECT_STREQ(e.what(), row.message);
+            }
+        } else {
+            SetAttrs(data, 5, 3, row.cells, ia6);
+            for (CellPoint c : row.cells)
+                expected[c.x][c.y] = ia6;
+        }
+        EXPECT_EQ(data, expected);
+    }
 }

@@ -28,6 +28,12 @@ struct TfrmKorvelProbe {
     }
     static void drawImage(TfrmKorvel& f) { f.DrawImage(); }
     static const QImage& picture(const TfrmKorvel& f) { return f.imgSrc->bitmap().image(); }
+    // As set, also where no pixels could be made (a height of 0).
+    static QSize bitmapSize(const TfrmKorvel& f)
+    {
+        const Bitmap& bitmap = f.imgSrc->bitmap();
+        return {bitmap.width(), bitmap.height()};
+    }
     // The preview's line height, measured on the picture's canvas as the window
     // does when the preview is switched on; the canvas keeps its face.
     static int previewLineHeight(TfrmKorvel& f)
