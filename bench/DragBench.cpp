@@ -7,6 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <initializer_list>
+#include <vector>
+
 namespace {
 
 using korvel::TfrmKorvel;
@@ -40,9 +43,11 @@ bool waitForPaint(const PaintCounter& paints, int before)
     return paints.count() != before;
 }
 
-// One step of a left-button drag over the largest grid, 100 x 100 cells: from
-// the move reaching the window until the picture's repaint is on the screen.
-void BM_DragStep100x100(benchmark::State& state)
+// After a left press at `start`, each step moves the held button to the next of
+// `points` (picture pixels, taken in turn) over the largest grid, 100 x 100
+// cells, and is timed from the move reaching the window until the picture's
+// repaint is on the screen.
+void measureDragSteps(benchmark::State& state, QPoint start, std::initializer_list<QPoint> points)
 {
     TfrmKorvel window;
     window.show();
@@ -53,24 +58,42 @@ void BM_DragStep100x100(benchmark::State& state)
     TfrmKorvelProbe::setImageSize(window, 100, 100);
     PaintCounter paints(*window.imgSrc);
     QWindow* handle = window.windowHandle();
-    // Two neighbouring cells in view; each step paints the other one.
-    const QPoint cells[2] = {window.imgSrc->mapTo(&window, QPoint(5, 5)),
-                             window.imgSrc->mapTo(&window, QPoint(15, 5))};
-    QTest::mousePress(handle, Qt::LeftButton, {}, cells[0]);
+    std::vector<QPoint> steps;
+    for (QPoint p : points)
+        steps.push_back(window.imgSrc->mapTo(&window, p));
+    QTest::mousePress(handle, Qt::LeftButton, {}, window.imgSrc->mapTo(&window, start));
     waitForPaint(paints, 0);
 
-    int step = 0;
+    std::size_t step = 0;
     for (auto _ : state) {
         const int before = paints.count();
-        QTest::mouseMove(handle, cells[++step % 2]);
+        QTest::mouseMove(handle, steps[step++ % steps.size()]);
         if (!waitForPaint(paints, before)) {
             state.SkipWithError("a drag step did not repaint the picture");
             break;
         }
     }
-    QTest::mouseRelease(handle, Qt::LeftButton, {}, cells[step % 2]);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, steps[(step + steps.size() - 1) % steps.size()]);
+}
+
+// Two neighbouring cells in view; each step paints the other one.
+void BM_DragStep100x100(benchmark::State& state)
+{
+    measureDragSteps(state, QPoint(5, 5), {QPoint(15, 5), QPoint(5, 5)});
 }
 BENCHMARK(BM_DragStep100x100)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
+
+// A move from just left of the grid to just right of it, and back: a line of
+// 100 cells stored and one repaint per step.
+void BM_LineAcross100x100(benchmark::State& state)
+{
+    measureDragSteps(state, QPoint(5, 5), {QPoint(1005, 5), QPoint(-5, 5)});
+}
+BENCHMARK(BM_LineAcross100x100)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime()
     ->Repetitions(10)

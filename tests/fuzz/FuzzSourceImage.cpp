@@ -1,3 +1,4 @@
+#include "model/CellLine.h"
 #include "model/DigitText.h"
 #include "model/Exception.h"
 #include "model/SourceImage.h"
@@ -46,12 +47,16 @@ struct Window {
     }
 };
 
-// The expected image in one dense vector, column after column, resized by copying
-// the overlap into a fresh one, so that it shares no code with the model's storage.
+// The expected store: one dense vector, column after column, as large as the
+// largest width and height reached, re-laid by copying into a fresh one when
+// it grows, so that it shares no code with the model's storage. The shown size
+// is a window onto it; cells outside it stay as they were.
 struct Shadow {
     static constexpr std::int32_t LargestSide = 1000;
 
     std::vector<TImageAttr> cells;
+    std::int32_t storedWidth = 0;
+    std::int32_t storedHeight = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
 
@@ -63,44 +68,96 @@ struct Shadow {
     {
         return x >= 0 && x < width && y >= 0 && y < height;
     }
-    const TImageAttr* column(std::int32_t x) const
+    TImageAttr at(std::int32_t x, std::int32_t y) const
     {
-        return cells.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(height);
+        return cells[static_cast<std::size_t>(x) * static_cast<std::size_t>(storedHeight)
+                     + static_cast<std::size_t>(y)];
     }
-    TImageAttr at(std::int32_t x, std::int32_t y) const { return column(x)[y]; }
     void set(std::int32_t x, std::int32_t y, TImageAttr attr)
     {
-        cells[static_cast<std::size_t>(x) * static_cast<std::size_t>(height)
+        cells[static_cast<std::size_t>(x) * static_cast<std::size_t>(storedHeight)
               + static_cast<std::size_t>(y)] = attr;
     }
     void resize(std::int32_t w, std::int32_t h)
     {
+        width = w;
+        height = h;
+        if (w <= storedWidth && h <= storedHeight)
+            return;
         Shadow next;
+        next.storedWidth = std::max(w, storedWidth);
+        next.storedHeight = std::max(h, storedHeight);
+        next.cells.assign(static_cast<std::size_t>(next.storedWidth)
+                              * static_cast<std::size_t>(next.storedHeight),
+                          iaNone);
+        for (std::int32_t x = 0; x < storedWidth; ++x)
+            for (std::int32_t y = 0; y < storedHeight; ++y)
+                next.set(x, y, at(x, y));
         next.width = w;
         next.height = h;
-        next.cells.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), iaNone);
-        for (std::int32_t x = 0; x < std::min(w, width); ++x)
-            for (std::int32_t y = 0; y < std::min(h, height); ++y)
-                next.set(x, y, at(x, y));
         *this = std::move(next);
     }
     void clear() { std::fill(cells.begin(), cells.end(), iaNone); }
 };
 
+// The shown grid must be stored whole; every stored cell, shown or hidden, must
+// match. Cells the model never made (columns lengthened while there were none)
+// can only ever have been empty.
 void checkImage(const Window& window, const Shadow& shadow)
 {
     require(window.width == shadow.width && window.height == shadow.height, "size kept",
             window.width, window.height);
-    require(window.data.size() == static_cast<std::size_t>(window.width), "column count",
-            static_cast<std::int32_t>(window.data.size()), window.width);
-    for (std::int32_t x = 0; x < window.width; ++x) {
+    require(window.data.size() >= static_cast<std::size_t>(shadow.width), "column count",
+            static_cast<std::int32_t>(window.data.size()), shadow.width);
+    for (std::int32_t x = 0; x < shadow.storedWidth; ++x) {
+        require(static_cast<std::size_t>(x) < window.data.size(), "hidden column kept", x);
         const TImageColumn& column = window.data[static_cast<std::size_t>(x)];
-        require(column.size() == static_cast<std::size_t>(window.height), "column height", x,
+        require(column.size() >= static_cast<std::size_t>(shadow.height), "column height", x,
                 static_cast<std::int32_t>(column.size()));
-        const TImageAttr* expected = shadow.column(x);
-        for (std::int32_t y = 0; y < window.height; ++y)
-            require(column[static_cast<std::size_t>(y)] == expected[y], "cell value", x, y);
+        for (std::int32_t y = 0; y < shadow.storedHeight; ++y) {
+            const TImageAttr stored
+                = static_cast<std::size_t>(y) < column.size() ? column[static_cast<std::size_t>(y)] : iaNone;
+            require(stored == shadow.at(x, y), "cell value", x, y);
+        }
     }
+}
+
+// The cells of a line by the textbook error-accumulating Bresenham walk, clipped
+// to the shown grid, without the first cell unless it is the whole line.
+std::vector<CellPoint> referenceLine(const Shadow& shadow, CellPoint from, CellPoint to)
+{
+    std::vector<CellPoint> cells;
+    if (from == to) {
+        if (shadow.inside(from.x, from.y))
+            cells.push_back(from);
+        return cells;
+    }
+    const std::int64_t dx = std::llabs(std::int64_t{to.x} - from.x);
+    const std::int64_t dy = std::llabs(std::int64_t{to.y} - from.y);
+    const std::int64_t sx = to.x < from.x ? -1 : 1;
+    const std::int64_t sy = to.y < from.y ? -1 : 1;
+    const bool xMajor = dx >= dy;
+    const std::int64_t major = xMajor ? dx : dy;
+    const std::int64_t minor = xMajor ? dy : dx;
+    std::int64_t x = from.x;
+    std::int64_t y = from.y;
+    std::int64_t error = 0;
+    for (std::int64_t i = 0; i < major; ++i) {
+        error += minor;
+        const bool sideStep = 2 * error >= major;
+        if (sideStep)
+            error -= major;
+        if (xMajor) {
+            x += sx;
+            y += sideStep ? sy : 0;
+        } else {
+            y += sy;
+            x += sideStep ? sx : 0;
+        }
+        if (x >= 0 && x < shadow.width && y >= 0 && y < shadow.height)
+            cells.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
+    }
+    return cells;
 }
 
 // Mostly sizes a grid view shows at once; now and then values no window may
@@ -151,6 +208,29 @@ void setAttr(Window& window, Shadow& shadow, std::int32_t x, std::int32_t y, TIm
     }
     require(shadow.inside(x, y), "SetAttr took a cell outside", x, y);
     shadow.set(x, y, attr);
+}
+
+// A stroke step: the line's cells stored at once, as a mouse move does.
+void setLine(Window& window, Shadow& shadow, CellPoint from, CellPoint to, bool farEnds, TImageAttr attr)
+{
+    const std::vector<CellPoint> cells = LineCells(from, to, window.width, window.height);
+    if (farEnds) {
+        // Too long to walk: each cell must be shown, and a line crosses a grid
+        // in at most one cell per step along its longer side.
+        for (CellPoint c : cells)
+            require(shadow.inside(c.x, c.y), "line cell outside", c.x, c.y);
+        require(cells.size() <= static_cast<std::size_t>(std::max(window.width, window.height)),
+                "line longer than the grid", static_cast<std::int32_t>(cells.size()));
+    } else {
+        const std::vector<CellPoint> expected = referenceLine(shadow, from, to);
+        require(cells.size() == expected.size(), "line length", static_cast<std::int32_t>(cells.size()),
+                static_cast<std::int32_t>(expected.size()));
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            require(cells[i] == expected[i], "line cell", cells[i].x, cells[i].y);
+    }
+    SetAttrs(window.data, window.width, window.height, cells, attr);
+    for (CellPoint c : cells)
+        shadow.set(c.x, c.y, attr);
 }
 
 void getAttr(const Window& window, const Shadow& shadow, std::int32_t x, std::int32_t y)
@@ -251,7 +331,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     // Every step checks the whole image, so the steps are capped to keep a run short.
     constexpr int MaxSteps = 128;
     for (int step = 0; step < MaxSteps && input.remaining_bytes() > 0; ++step) {
-        switch (input.ConsumeIntegralInRange<int>(0, 4)) {
+        switch (input.ConsumeIntegralInRange<int>(0, 5)) {
         case 0: {
             const bool largeWidth = input.ConsumeBool();
             const std::int32_t w = pickSide(input, largeWidth);
@@ -281,6 +361,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         case 4:
             makeText(window, shadow);
             break;
+        case 5: {
+            const bool farEnds = input.ConsumeIntegralInRange<int>(0, 15) == 0;
+            const auto end = [&](std::int32_t side) {
+                return farEnds ? input.ConsumeIntegral<std::int32_t>()
+                               : input.ConsumeIntegralInRange<std::int32_t>(-2 * side - 20, 2 * side + 20);
+            };
+            const CellPoint from{end(window.width), end(window.height)};
+            const CellPoint to{end(window.width), end(window.height)};
+            setLine(window, shadow, from, to, farEnds,
+                    static_cast<TImageAttr>(input.ConsumeIntegralInRange<int>(iaNone, iaRandom)));
+            break;
+        }
         }
         checkImage(window, shadow);
     }
