@@ -4,6 +4,7 @@
 #include "platform/Bevel.h"
 #include "platform/Clipboard.h"
 #include "platform/Colors.h"
+#include "platform/DesktopSession.h"
 #include "platform/ExceptionDisplay.h"
 #include "platform/Fonts.h"
 #include "platform/Image.h"
@@ -12,6 +13,7 @@
 #include "platform/ScrollBox.h"
 #include "platform/SpeedButton.h"
 #include "platform/SpinEdit.h"
+#include "platform/WindowPlacement.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -120,20 +122,23 @@ TfrmKorvel::~TfrmKorvel()
 
 void TfrmKorvel::CreateControls()
 {
-    move(192, 114);
     resize(532, 257);
+    WindowPlacement::place(*this, {192, 114});
     QFont windowFont(JapaneseGothicFace);
     windowFont.setPixelSize(12);
     setFont(windowFont);
 
     // The scroll box fills what the docked tool panel leaves; the layout imposes
     // no minimum, so a narrow window cuts the panel's controls off at the right.
+    // Nor has the scroll box a minimum height: a short window shrinks it to
+    // nothing before the panel gives up a pixel.
     auto* dock = new QVBoxLayout(this);
     dock->setContentsMargins(0, 0, 0, 0);
     dock->setSpacing(0);
     dock->setSizeConstraint(QLayout::SetNoConstraint);
 
     ScrollBox1 = new ScrollBox(this);
+    ScrollBox1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     imgSrc = new Image();
     ScrollBox1->setWidget(imgSrc);
     dock->addWidget(ScrollBox1, 1);
@@ -430,6 +435,10 @@ bool TfrmKorvel::InCellArea(int X, int Y) const
 
 int RunApplication(int argc, char** argv)
 {
+    if (!DesktopSession::reachable(argc, argv)) {
+        DesktopSession::reportUnreachable();
+        return 1;
+    }
     QApplication application(argc, argv);
     setUpFontSubstitutes();
     TfrmKorvel window;

@@ -7,9 +7,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QImage>
-#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -150,17 +148,16 @@ bool isJapaneseLocale(std::string_view name)
     return equalsIgnoringCase(language, "ja") || equalsIgnoringCase(language, "japanese");
 }
 
-int pointsToPixels(int points, double dotsPerInch)
+int pointsToPixels(int points)
 {
-    return static_cast<int>(std::lround(points * dotsPerInch / 72));
+    return static_cast<int>(std::lround(points * 96.0 / 72));
 }
 
 int defaultFontPixelSize()
 {
     const bool japanese
         = isJapaneseLocale(environmentLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return pointsToPixels(japanese ? 9 : 8, screen ? screen->logicalDotsPerInchY() : 96.0);
+    return pointsToPixels(japanese ? 9 : 8);
 }
 
 std::array<int, 10> digitHoleCounts(const QString& face, int pixelSize)
@@ -187,28 +184,28 @@ bool digitsFillCleanly(const QString& face, int pixelSize)
     return true;
 }
 
-QString chooseGothicFace(const QStringList& installedFaces, int pixelSize)
+QString chooseGothicFace(const QStringList& faces, int pixelSize)
 {
-    const auto clean = std::find_if(installedFaces.begin(), installedFaces.end(),
+    const auto clean = std::find_if(faces.begin(), faces.end(),
                                     [pixelSize](const QString& face) { return digitsFillCleanly(face, pixelSize); });
-    if (clean != installedFaces.end())
+    if (clean != faces.end())
         return *clean;
-    return installedFaces.isEmpty() ? QString() : installedFaces.first();
+    return faces.isEmpty() ? QString() : faces.first();
 }
 
 void setUpFontSubstitutes()
 {
+    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/KorvelGothic-Regular.ttf"));
     if (QFontDatabase::hasFamily(JapaneseGothicFace))
         return;
-    QStringList installed;
+    QStringList faces;
     for (const QString& face : GothicStandIns)
         if (QFontDatabase::hasFamily(face))
-            installed << face;
-    if (installed.isEmpty())
-        return;
-    const QString chosen = chooseGothicFace(installed, defaultFontPixelSize());
-    installed.move(installed.indexOf(chosen), 0);
-    QFont::insertSubstitutions(JapaneseGothicFace, installed);
+            faces << face;
+    faces << BundledGothicFace;
+    const QString chosen = chooseGothicFace(faces, defaultFontPixelSize());
+    faces.move(faces.indexOf(chosen), 0);
+    QFont::insertSubstitutions(JapaneseGothicFace, faces);
 }
 
 } // namespace korvel

@@ -1,4 +1,4 @@
-// Stands in for the toolkit's fonts: the Windows face, its installed stand-in, a new font's size.
+// Stands in for the toolkit's fonts: the Windows face, its stand-in, a new font's size.
 #pragma once
 
 #include "platform/Canvas.h"
@@ -21,6 +21,10 @@ inline const QStringList GothicStandIns = {
     QStringLiteral("Ume P Gothic"),
 };
 
+// The face the program carries (the digits, "R" and every character of the
+// window's texts, from VL PGothic), for machines where no installed face will do.
+inline const QString BundledGothicFace = QStringLiteral("Korvel Gothic");
+
 // A drawing surface's font as the toolkit draws it: never antialiased, never
 // kerned, fully hinted.
 QFont canvasFont(const CanvasFont& font);
@@ -30,10 +34,12 @@ QFont canvasFont(const CanvasFont& font);
 std::string_view environmentLocale(const char* lcAll, const char* lcCtype, const char* lang);
 // Whether a POSIX or Windows locale name ("ja_JP.UTF-8", "ja", "Japanese_Japan.932") is Japanese.
 bool isJapaneseLocale(std::string_view name);
-int pointsToPixels(int points, double dotsPerInch);
+// At 96 dots per inch.
+int pointsToPixels(int points);
 
-// The em height of a new font: 9 points on a Japanese system, 8 elsewhere, at
-// the primary screen's logical vertical dots per inch.
+// The em height of a new font: 9 points on a Japanese system, 8 elsewhere, as
+// a 96 dpi screen has them whatever the screen: the preview lays its digits out
+// in the picture's own pixels at the grid's 10-pixel cell pitch.
 int defaultFontPixelSize();
 
 // White regions that each digit keeps when drawn as the preview draws it and
@@ -43,11 +49,16 @@ std::array<int, 10> digitHoleCounts(const QString& face, int pixelSize);
 // 9 keeps one hole, 8 two, the others none, and every two digits side by side
 // keep exactly the holes of each.
 bool digitsFillCleanly(const QString& face, int pixelSize);
-// The first of the installed faces whose digits fill cleanly, else the first.
-QString chooseGothicFace(const QStringList& installedFaces, int pixelSize);
+// The first of the faces whose digits fill cleanly, else the first.
+QString chooseGothicFace(const QStringList& faces, int pixelSize);
 
-// Where the Windows face is missing, maps it to the chosen stand-in and the
-// other installed ones. Once per run, after the application object exists.
+// Registers the bundled face and, where the Windows face is missing, maps it to
+// the chosen stand-in and the other installed ones, the bundled face last: the
+// chosen one is the first whose digits fill cleanly at the default size, the
+// bundled face when no installed one does. Registered, the bundled face is
+// among fontconfig's fallbacks too, so that texts in other fonts (the message
+// boxes') find their Japanese in it. Once per run, after the application object
+// exists.
 void setUpFontSubstitutes();
 
 } // namespace korvel

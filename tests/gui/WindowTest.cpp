@@ -129,6 +129,21 @@ TEST_F(WindowTest, ControlsSitWhereTheLayoutPutsThem)
     EXPECT_EQ(window.btnCopy->geometry(), QRect(392, 8, 65, 25));
 }
 
+// Docked, the panel keeps its height at the bottom of any window tall enough to
+// hold it; the scroll box gives up its height first, down to nothing.
+TEST_F(WindowTest, DockedPanelKeepsItsHeightInAShortWindow)
+{
+    for (int height : {83, 50, 42, 257}) {
+        SCOPED_TRACE(testing::Message() << "client height " << height);
+        window.resize(532, height);
+        QApplication::processEvents();
+        EXPECT_EQ(window.size(), QSize(532, height)) << "the window must keep no minimum size";
+        EXPECT_EQ(window.Panel1->geometry(), QRect(0, height - 42, 532, 42));
+        EXPECT_EQ(window.ScrollBox1->geometry(), QRect(0, 0, 532, height - 42));
+    }
+    EXPECT_EQ(window.minimumSize(), QSize(0, 0));
+}
+
 struct GridRow {
     const char* name;
     std::int32_t width;

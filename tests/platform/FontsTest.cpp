@@ -1,7 +1,12 @@
 #include "platform/Fonts.h"
 
+#include "platform/Colors.h"
+#include "platform/TextOut.h"
+#include "tests/support/PixelCheck.h"
+
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 
 #include <gtest/gtest.h>
 
@@ -10,7 +15,8 @@ namespace {
 
 const QString DefaultStandIn = QStringLiteral("VL PGothic");
 
-// The preview's sizes: 8 and 9 points at 96 and at 120 dots per inch.
+// The preview's sizes, 8 and 9 points at 96 dots per inch, and larger ones up
+// to 16 px, the range the bundled face is held to.
 TEST(FontsTest, DefaultStandInFillsCleanlyAtThePreviewSizes)
 {
     const std::array<int, 10> holes = {1, 0, 0, 0, 1, 0, 1, 0, 2, 1};
@@ -18,6 +24,34 @@ TEST(FontsTest, DefaultStandInFillsCleanlyAtThePreviewSizes)
         SCOPED_TRACE(testing::Message() << pixelSize << " px");
         EXPECT_EQ(digitHoleCounts(DefaultStandIn, pixelSize), holes);
         EXPECT_TRUE(digitsFillCleanly(DefaultStandIn, pixelSize));
+    }
+}
+
+QImage drawnLines(const QString& face, int pixelSize, const QStringList& lines)
+{
+    const QFont font = canvasFont({face, clBlack, pixelSize});
+    const int lineHeight = QFontMetrics(font).height();
+    QImage image(20 * pixelSize, lineHeight * static_cast<int>(lines.size()), QImage::Format_RGB32);
+    image.fill(clWhite);
+    drawTextLines(image, lines.join(QStringLiteral("\r\n")), {1, 0, image.width(), image.height()}, font, clBlack,
+                  clWhite, lineHeight);
+    return image;
+}
+
+// Cut from VL PGothic with its outlines and hinting untouched, the bundled face
+// draws the preview's digits and the window's captions pixel for pixel as the
+// original does, and so keeps the digits' holes wherever the original keeps them.
+TEST(FontsTest, BundledFaceDrawsAsTheFaceItComesFrom)
+{
+    const QStringList lines = {QStringLiteral("0123456789 R 1234567890"), QStringLiteral("クリア コピー プレビュー"),
+                               QStringLiteral("コルベルジェネレータ")};
+    for (int pixelSize = 11; pixelSize <= 16; ++pixelSize) {
+        SCOPED_TRACE(testing::Message() << pixelSize << " px");
+        const QImage original = drawnLines(DefaultStandIn, pixelSize, lines);
+        const QImage bundled = drawnLines(BundledGothicFace, pixelSize, lines);
+        ASSERT_EQ(bundled.size(), original.size());
+        EXPECT_TRUE(test::pixelsMatch(bundled, [&](int x, int y) { return original.pixel(x, y); }));
+        EXPECT_TRUE(digitsFillCleanly(BundledGothicFace, pixelSize));
     }
 }
 
@@ -100,23 +134,22 @@ TEST(FontsTest, RecognisesJapaneseLocaleNames)
 
 struct SizeCase {
     int points;
-    double dotsPerInch;
     int pixels;
 };
 
 const SizeCase SizeCases[] = {
-    {9, 96, 12}, {8, 96, 11}, {9, 120, 15}, {8, 120, 13}, {9, 144, 18}, {8, 72, 8},
+    {9, 12}, {8, 11}, {10, 13}, {12, 16}, {7, 9},
 };
 
-TEST(FontsTest, PointsBecomeRoundedPixels)
+TEST(FontsTest, PointsBecomeRoundedPixelsAt96Dpi)
 {
     for (const SizeCase& row : SizeCases) {
-        SCOPED_TRACE(testing::Message() << row.points << " pt at " << row.dotsPerInch << " dpi");
-        EXPECT_EQ(pointsToPixels(row.points, row.dotsPerInch), row.pixels);
+        SCOPED_TRACE(testing::Message() << row.points << " pt");
+        EXPECT_EQ(pointsToPixels(row.points), row.pixels);
     }
 }
 
-// On the test platform's 96 dpi screen.
+// At 96 dpi here; fonts_tests finds the same 11 px at a logical 192 dpi.
 TEST(FontsTest, DefaultSizeFollowsTheEnvironmentLocale)
 {
     const QByteArray saved = qgetenv("LC_ALL");

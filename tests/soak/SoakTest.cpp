@@ -23,9 +23,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -40,6 +43,9 @@ using Probe = TfrmKorvelProbe;
 // The soak only ever keeps grids up to this many cells, so that a long run spends
 // its time on actions and not on drawing a few huge pictures.
 constexpr std::int64_t MaxCells = 20000;
+
+// The largest side the window takes.
+constexpr std::int32_t MaxSide = 1000;
 
 std::uint64_t settingFromEnvironment(const char* name, std::uint64_t fallback)
 {
@@ -112,12 +118,55 @@ bool isTypeable(QChar c)
 // The sizes the window takes; any other leaves the grid as it was.
 bool storable(std::int64_t width, std::int64_t height)
 {
-    return width >= 0 && width <= 1000 && height >= 0 && height <= 1000;
+    return width >= 0 && width <= MaxSide && height >= 0 && height <= MaxSide;
 }
 
 struct Texts {
     QString width;
     QString height;
+};
+
+// The cell a position in the picture falls in, rounded down also left of and above it.
+QPoint cellAt(QPoint p)
+{
+    return {static_cast<int>(std::floor(p.x() / 10.0)), static_cast<int>(std::floor(p.y() / 10.0))};
+}
+
+// The cells of the 8-connected line from `from` to `to`, leaving out `from`, which
+// the stroke set before, unless the line is that one cell. Each step along the
+// longer axis also steps along the shorter one once the error it leaves reaches half
+// a cell, ties towards `to`.
+std::vector<QPoint> lineCells(QPoint from, QPoint to)
+{
+    if (from == to)
+        return {to};
+    const QPoint d = to - from;
+    const bool alongX = std::abs(d.x()) >= std::abs(d.y());
+    const int major = alongX ? std::abs(d.x()) : std::abs(d.y());
+    const int minor = alongX ? std::abs(d.y()) : std::abs(d.x());
+    const auto sign = [](int v) { return v < 0 ? -1 : 1; };
+    const QPoint majorStep = alongX ? QPoint(sign(d.x()), 0) : QPoint(0, sign(d.y()));
+    const QPoint minorStep = alongX ? QPoint(0, sign(d.y())) : QPoint(sign(d.x()), 0);
+    std::vector<QPoint> cells;
+    QPoint p = from;
+    int error = 0;
+    for (int i = 0; i < major; ++i) {
+        p += majorStep;
+        error += minor;
+        if (2 * error >= major) {
+            p += minorStep;
+            error -= major;
+        }
+        cells.push_back(p);
+    }
+    return cells;
+}
+
+// What one press or move of a stroke sets: the cells of the line with the attribute.
+struct Line {
+    QPoint from;
+    QPoint to;
+    TImageAttr attr;
 };
 
 // The line edit's state that an edit replaces or inserts at.
@@ -168,8 +217,7 @@ public:
         replaceClipboard(&m_clipboard);
         m_width = Probe::width(window);
         m_height = Probe::height(window);
-        m_cells.assign(static_cast<std::size_t>(m_width * m_height), iaNone);
-        m_bitmapHeight = 10 * m_height + 1;
+        m_store.assign(static_cast<std::size_t>(MaxSide) * MaxSide, iaNone);
         m_attr = Probe::currentAttr(window);
         m_mouse = QPoint(m_window.width() / 2, m_window.height() / 2);
     }
@@ -197,7 +245,9 @@ public:
         out << "sides seen: 0 x" << m_seen[0] << ", 1 x" << m_seen[1] << ", 100 x" << m_seen[2]
             << ", 150 x" << m_seen[3] << ", 1000 x" << m_seen[4] << "; non-integer texts "
             << m_nonIntegers << ", refused sizes " << m_refused << ", previews " << m_previews
-            << ", copies " << m_clipboard.copies << ", cells painted " << m_cellsPainted;
+            << ", copies " << m_clipboard.copies << ", cells painted " << m_cellsPainted
+            << ", lines of more than one cell " << m_longLines << ", hidden cells shown again "
+            << m_shownAgain;
         return out.str();
     }
 
@@ -282,22 +332,98 @@ private:
     {
         for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
             if (m_held.testFlag(b))
-                QTest::mouseRelease(m_handle, b, {}, m_mouse);
+                sendRelease(b);
         }
-        m_held = {};
     }
-    // What the event about to be sent at m_mouse paints, by the buttons held with it:
-    // only a picture that took the press sees the stroke, and not in the preview.
-    void expectStroke()
+    void sendRelease(Qt::MouseButton b)
     {
-        if (m_grabber != m_window.imgSrc || m_preview)
+        expectRelease(b);
+        m_held.setFlag(b, false);
+        QTest::mouseRelease(m_handle, b, {}, m_mouse);
+    }
+
+    // Whether the event about to be sent at m_mouse reaches the picture: while buttons
+    // are held, the widget that took the press gets it, else the one under the mouse.
+    bool reachesPicture() const
+    {
+        const QWidget* receiver = m_held ? m_grabber.data() : m_window.childAt(m_mouse);
+        return receiver == m_window.imgSrc;
+    }
+    QPoint pictureCell() const
+    {
+        return cellAt(m_mouse - rectInWindow(m_window.imgSrc).topLeft());
+    }
+    static std::size_t downIndex(Qt::MouseButton b)
+    {
+        return b == Qt::LeftButton ? 0 : b == Qt::RightButton ? 1 : 2;
+    }
+    bool& down(Qt::MouseButton b) { return m_down[downIndex(b)]; }
+    bool painting() const
+    {
+        return m_down[downIndex(Qt::LeftButton)] || m_down[downIndex(Qt::RightButton)];
+    }
+
+    // A button the event reports up was let go where the picture did not see it.
+    void forgetReleased()
+    {
+        for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+            if (!m_held.testFlag(b))
+                down(b) = false;
+        }
+        if (!painting())
+            m_last.reset();
+    }
+    // The line from the stroke's last cell to this one, with the left button's
+    // attribute while it is down, else the right one's.
+    std::optional<Line> strokeTo(QPoint cell)
+    {
+        if (!painting() || !m_last)
+            return std::nullopt;
+        const Line line{*m_last, cell, down(Qt::LeftButton) ? m_attr : iaNone};
+        m_last = cell;
+        return line;
+    }
+
+    // The press of b, already in m_held, about to be sent at m_mouse. It paints after
+    // the size change that its taking the focus from a field may make.
+    void expectPress(Qt::MouseButton b)
+    {
+        if (!reachesPicture())
             return;
-        TImageAttr attr = iaNone;
-        if (m_held.testFlag(Qt::LeftButton))
-            attr = m_attr;
-        else if (!m_held.testFlag(Qt::RightButton))
+        if (m_preview) {
+            m_last.reset();
             return;
-        m_strokes.push_back({m_mouse - rectInWindow(m_window.imgSrc).topLeft(), attr});
+        }
+        down(b) = false;
+        forgetReleased();
+        const bool starts = !painting();
+        down(b) = true;
+        const QPoint cell = pictureCell();
+        if (!starts) {
+            if (const std::optional<Line> line = strokeTo(cell))
+                m_pressLines.push_back(*line);
+        } else if (b != Qt::MiddleButton) {
+            m_last = cell;
+            m_pressLines.push_back({cell, cell, b == Qt::LeftButton ? m_attr : iaNone});
+        }
+    }
+    // A move comes before any focus change of its action, so it paints at once.
+    void expectMove()
+    {
+        if (!reachesPicture() || m_preview)
+            return;
+        forgetReleased();
+        if (const std::optional<Line> line = strokeTo(pictureCell()))
+            paintLine(*line);
+    }
+    // The release of b, still in m_held, about to be sent.
+    void expectRelease(Qt::MouseButton b)
+    {
+        if (!reachesPicture())
+            return;
+        down(b) = false;
+        if (!painting())
+            m_last.reset();
     }
 
     // Qt moves the mouse before a press or release elsewhere than the last event,
@@ -307,7 +433,7 @@ private:
         if (p == m_mouse)
             return;
         m_mouse = p;
-        expectStroke();
+        expectMove();
     }
 
     void click(const QWidget* control, QPoint at)
@@ -379,7 +505,7 @@ private:
         m_copiesExpected = m_clipboard.copies;
         m_cleared = false;
         m_copied = false;
-        m_strokes.clear();
+        m_pressLines.clear();
 
         std::string what;
         if (m_preview && chance(15))
@@ -412,7 +538,7 @@ private:
         if (!m_held)
             m_grabber = m_window.childAt(m_mouse);
         m_held |= b;
-        expectStroke();
+        expectPress(b);
         QTest::mousePress(m_handle, b, {}, m_mouse);
         return std::string("press ") + buttonName(b) + at(m_mouse);
     }
@@ -420,7 +546,7 @@ private:
     std::string move()
     {
         m_mouse = chance(m_held ? 60 : 40) ? nearPicture() : anywhere();
-        expectStroke();
+        expectMove();
         QTest::mouseMove(m_handle, m_mouse);
         return "move" + at(m_mouse);
     }
@@ -434,8 +560,7 @@ private:
             b = randomButton();
         if (chance(40))
             moveTo(anywhere());
-        m_held.setFlag(b, false);
-        QTest::mouseRelease(m_handle, b, {}, m_mouse);
+        sendRelease(b);
         return std::string("release ") + buttonName(b) + at(m_mouse);
     }
 
@@ -443,11 +568,15 @@ private:
     {
         releaseAll();
         const Qt::MouseButton b = randomButton();
-        m_mouse = chance(80) ? nearPicture() : pointIn(viewport());
+        moveTo(chance(80) ? nearPicture() : pointIn(viewport()));
         m_grabber = m_window.childAt(m_mouse);
-        m_held = b;
-        expectStroke();
-        m_held = {};
+        // Two presses, each released, the second reported as a double-click.
+        for (int i = 0; i < 2; ++i) {
+            m_held = b;
+            expectPress(b);
+            expectRelease(b);
+            m_held = {};
+        }
         QTest::mouseDClick(m_handle, b, {}, m_mouse);
         return std::string("double-click ") + buttonName(b) + at(m_mouse);
     }
@@ -648,7 +777,8 @@ private:
         const int lineHeight = Probe::previewLineHeight(m_window);
         click(m_window.sbPreview);
         m_preview = !m_preview;
-        m_bitmapHeight = m_preview ? lineHeight * m_height : 10 * m_height + 1;
+        if (m_preview)
+            m_lineHeight = lineHeight;
         m_previews += m_preview;
         return m_preview ? "preview on" : "preview off";
     }
@@ -690,8 +820,9 @@ private:
             ++m_refused;
             return;
         }
-        resizeCells(w, h);
-        m_bitmapHeight = 10 * h + 1;
+        countShownAgain(w, h);
+        m_width = w;
+        m_height = h;
         for (std::int32_t side : {w, h}) {
             const std::array<std::int32_t, 5> marks = {0, 1, 100, 150, 1000};
             for (std::size_t i = 0; i < marks.size(); ++i)
@@ -699,65 +830,55 @@ private:
         }
     }
 
-    // Anchored at the top left: the overlap keeps its cells, the rest is empty.
-    void resizeCells(std::int32_t w, std::int32_t h)
+    // The painted cells that a size of w x h shows and the current one hides.
+    void countShownAgain(std::int32_t w, std::int32_t h)
     {
-        std::vector<TImageAttr> cells(static_cast<std::size_t>(w) * static_cast<std::size_t>(h),
-                                      iaNone);
-        for (std::int32_t y = 0; y < std::min(h, m_height); ++y)
-            for (std::int32_t x = 0; x < std::min(w, m_width); ++x)
-                cells[static_cast<std::size_t>(y * w + x)] = cell(x, y);
-        m_cells = std::move(cells);
-        m_width = w;
-        m_height = h;
+        for (std::int32_t x = 0; x < w; ++x)
+            for (std::int32_t y = x < m_width ? m_height : 0; y < h; ++y)
+                m_shownAgain += stored(x, y) != iaNone;
     }
-    TImageAttr& cell(std::int32_t x, std::int32_t y)
+    // Column by column, as large as any size the window takes: a smaller size only
+    // hides cells.
+    TImageAttr& stored(std::int32_t x, std::int32_t y)
     {
-        return m_cells[static_cast<std::size_t>(y * m_width + x)];
+        return m_store[static_cast<std::size_t>(x) * MaxSide + static_cast<std::size_t>(y)];
     }
 
-    // Clearing and painting come after the size change that the same click may make
-    // by taking the focus from a field.
+    void paintLine(const Line& line)
+    {
+        int painted = 0;
+        for (const QPoint c : lineCells(line.from, line.to)) {
+            if (c.x() >= 0 && c.x() < m_width && c.y() >= 0 && c.y() < m_height) {
+                stored(c.x(), c.y()) = line.attr;
+                ++painted;
+            }
+        }
+        m_cellsPainted += painted;
+        m_longLines += painted > 1;
+    }
+
+    // Clearing and the presses' painting come after the size change that the same
+    // click may make by taking the focus from a field.
     void paint()
     {
         if (m_cleared)
-            std::fill(m_cells.begin(), m_cells.end(), iaNone);
-        for (const Stroke& stroke : m_strokes) {
-            const QPoint p = stroke.at;
-            if (p.x() >= 0 && p.x() < 10 * m_width && p.y() >= 0 && p.y() < 10 * m_height) {
-                cell(p.x() / 10, p.y() / 10) = stroke.attr;
-                ++m_cellsPainted;
-            }
-        }
+            std::fill(m_store.begin(), m_store.end(), iaNone);
+        for (const Line& line : m_pressLines)
+            paintLine(line);
     }
 
     void check()
     {
         EXPECT_EQ(Probe::width(m_window), m_width);
         EXPECT_EQ(Probe::height(m_window), m_height);
-        const TImageData& data = Probe::data(m_window);
-        EXPECT_EQ(data.size(), static_cast<std::size_t>(Probe::width(m_window)));
         if (testing::Test::HasFailure())
             return;
-        for (std::int32_t x = 0; x < m_width; ++x) {
-            const TImageColumn& column = data[static_cast<std::size_t>(x)];
-            if (column.size() != static_cast<std::size_t>(Probe::height(m_window))) {
-                ADD_FAILURE() << "column " << x << " holds " << column.size() << " cells";
-                return;
-            }
-            for (std::int32_t y = 0; y < m_height; ++y) {
-                if (column[static_cast<std::size_t>(y)] != cell(x, y)) {
-                    ADD_FAILURE() << "cell (" << x << ", " << y << ") holds "
-                                  << int{column[static_cast<std::size_t>(y)]} << ", expected "
-                                  << int{cell(x, y)};
-                    return;
-                }
-            }
-        }
+        checkStore();
 
         const Bitmap& bitmap = m_window.imgSrc->bitmap();
         EXPECT_EQ(bitmap.width(), 10 * m_width + 1);
-        EXPECT_EQ(bitmap.height(), m_bitmapHeight) << (m_preview ? "preview" : "grid view");
+        EXPECT_EQ(bitmap.height(), m_preview ? m_lineHeight * m_height : 10 * m_height + 1)
+            << (m_preview ? "preview" : "grid view");
         if (bitmap.width() > 0 && bitmap.height() > 0) {
             EXPECT_EQ(Probe::picture(m_window).size(), QSize(bitmap.width(), bitmap.height()));
             EXPECT_EQ(m_window.imgSrc->size(), QSize(bitmap.width(), bitmap.height()));
@@ -778,6 +899,37 @@ private:
         }
     }
 
+    // The store must hold the shown cells, and every cell it keeps, shown or hidden,
+    // must be the model's; cells past the largest side can never be shown.
+    void checkStore()
+    {
+        const TImageData& data = Probe::data(m_window);
+        if (data.size() < static_cast<std::size_t>(m_width)) {
+            ADD_FAILURE() << "the store holds " << data.size() << " columns for a width of "
+                          << m_width;
+            return;
+        }
+        const auto columns = static_cast<std::int32_t>(std::min<std::size_t>(data.size(), MaxSide));
+        for (std::int32_t x = 0; x < columns; ++x) {
+            const TImageColumn& column = data[static_cast<std::size_t>(x)];
+            if (x < m_width && column.size() < static_cast<std::size_t>(m_height)) {
+                ADD_FAILURE() << "column " << x << " holds " << column.size()
+                              << " cells for a height of " << m_height;
+                return;
+            }
+            const auto end = column.begin()
+                + static_cast<std::ptrdiff_t>(std::min<std::size_t>(column.size(), MaxSide));
+            const auto wrong = std::mismatch(column.begin(), end, &stored(x, 0)).first;
+            if (wrong != end) {
+                const auto y = static_cast<std::int32_t>(wrong - column.begin());
+                ADD_FAILURE() << (x < m_width && y < m_height ? "shown" : "hidden") << " cell ("
+                              << x << ", " << y << ") holds " << int{*wrong} << ", expected "
+                              << int{stored(x, y)};
+                return;
+            }
+        }
+    }
+
     TfrmKorvel& m_window;
     QWindow* m_handle;
     std::mt19937 m_random;
@@ -788,25 +940,25 @@ private:
     QTimer m_popupGuard;
     std::string m_popup;
 
-    struct Stroke {
-        QPoint at;
-        TImageAttr attr;
-    };
-
     QPoint m_mouse;
     Qt::MouseButtons m_held;
     // Where the press that began the held buttons went (none: the window itself); it
     // gets every mouse event until all are released.
     QPointer<QWidget> m_grabber;
-    std::vector<Stroke> m_strokes;
-    std::vector<TImageAttr> m_cells;
+    // The window's own record of the buttons down on the picture (left, right,
+    // middle) and of the cell its stroke reached last.
+    std::array<bool, 3> m_down{};
+    std::optional<QPoint> m_last;
+    std::vector<Line> m_pressLines;
+    std::vector<TImageAttr> m_store;
 
     Texts m_before;
     Texts m_expected;
     QWidget* m_focusBefore = nullptr;
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
-    int m_bitmapHeight = 0;
+    // Measured when the preview was switched on; it keeps it across size changes.
+    int m_lineHeight = 0;
     bool m_preview = false;
     bool m_cleared = false;
     bool m_copied = false;
@@ -819,6 +971,8 @@ private:
     int m_refused = 0;
     int m_previews = 0;
     int m_cellsPainted = 0;
+    int m_longLines = 0;
+    int m_shownAgain = 0;
 };
 
 TEST(Soak, RandomUserActionsKeepTheWindowConsistent)

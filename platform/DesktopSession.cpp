@@ -1,0 +1,74 @@
+#include "platform/DesktopSession.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <wayland-client.h>
+#include <xcb/xcb.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace korvel {
+namespace {
+
+bool platformChosen(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return true;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return true;
+    }
+    return false;
+}
+
+bool xServerAnswers()
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool answers = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return answers;
+}
+
+void discardLog(const char*, va_list) {}
+
+// What libwayland does with its messages unless told otherwise.
+void logToStandardError(const char* format, va_list arguments)
+{
+    std::vfprintf(stderr, format, arguments);
+}
+
+bool waylandCompositorAnswers()
+{
+    if (!qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && qgetenv("XDG_SESSION_TYPE") != "wayland")
+        return false;
+    // A socket handed over in WAYLAND_SOCKET serves one connection only: Qt's.
+    if (qEnvironmentVariableIsSet("WAYLAND_SOCKET"))
+        return true;
+    // Its complaint about a missing compositor would only say ours less plainly.
+    wl_log_set_handler_client(discardLog);
+    wl_display* display = wl_display_connect(nullptr);
+    wl_log_set_handler_client(logToStandardError);
+    if (display == nullptr)
+        return false;
+    wl_display_disconnect(display);
+    return true;
+}
+
+} // namespace
+
+bool DesktopSession::reachable(int argc, char** argv)
+{
+    return platformChosen(argc, argv) || xServerAnswers() || waylandCompositorAnswers();
+}
+
+void DesktopSession::reportUnreachable()
+{
+    std::fputs("korvel: needs a desktop session (X11 or Wayland), and none could be reached; "
+               "start it from one.\n",
+               stderr);
+}
+
+} // namespace korvel

@@ -1,0 +1,170 @@
+#include "platform/Colors.h"
+#include "platform/ExceptionDisplay.h"
+#include "platform/FloodFill.h"
+#include "platform/Fonts.h"
+#include "platform/Panel.h"
+#include "platform/SpeedButton.h"
+#include "platform/SpinEdit.h"
+#include "tests/support/KorvelProbe.h"
+#include "tests/support/MessageBoxWatcher.h"
+
+#include <QAbstractButton>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGlyphRun>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTest>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+namespace korvel {
+namespace {
+
+using Probe = TfrmKorvelProbe;
+
+// 4-connected, as the preview's fill spreads.
+int whiteRegions(QImage band)
+{
+    int regions = 0;
+    for (int y = 0; y < band.height(); ++y) {
+        for (int x = 0; x < band.width(); ++x) {
+            if ((band.pixel(x, y) | 0xFF000000) != clWhite)
+                continue;
+            ++regions;
+            floodFill(band, QPoint(x, y), clBlack, clBlack);
+        }
+    }
+    return regions;
+}
+
+// Each character of the text comes from a face that has it, drawn with a real
+// glyph rather than the missing-glyph box.
+testing::AssertionResult drawnWithRealGlyphs(const QString& text, const QFont& font, QPaintDevice* device)
+{
+    QTextLayout layout(text, font, device);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (int i = 0; i < text.size(); ++i) {
+        const QList<QGlyphRun> runs = layout.glyphRuns(i, 1);
+        if (runs.isEmpty())
+            return testing::AssertionFailure() << "no glyph for character " << i << " of " << text.toStdString();
+        for (const QGlyphRun& run : runs) {
+            const QRawFont face = run.rawFont();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            if (!face.supportsCharacter(text[i]) || glyphs.contains(0))
+                return testing::AssertionFailure()
+                    << "character " << i << " of " << text.toStdString() << " drawn in "
+                    << face.familyName().toStdString() << ", which has no glyph for it";
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+// The ctest environment's machine, on which the other cases would prove nothing.
+TEST(BundledFaceTest, MachineHasNoJapaneseFaceButTheBundledOne)
+{
+    for (const QString& face : GothicStandIns)
+        EXPECT_FALSE(QFontDatabase::hasFamily(face)) << face.toStdString();
+    EXPECT_TRUE(QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans")));
+    EXPECT_TRUE(QFontDatabase::hasFamily(BundledGothicFace));
+    EXPECT_EQ(QGuiApplication::primaryScreen()->logicalDotsPerInchY(), 192);
+    EXPECT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 1);
+}
+
+// Its names are its own, so it never answers for an installed VL PGothic.
+TEST(BundledFaceTest, AnswersToNoNameOfTheFaceItComesFrom)
+{
+    for (const QString& name : {QStringLiteral("VL PGothic"), QStringLiteral("VL Pゴシック")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_FALSE(QFontDatabase::hasFamily(name));
+    }
+}
+
+TEST(BundledFaceTest, PreviewFaceIsTheBundledOneAndFillsCleanly)
+{
+    const int pixelSize = defaultFontPixelSize();
+    EXPECT_EQ(pixelSize, 11) << "8 points as a 96 dpi screen has them";
+    const QString face = QFontInfo(canvasFont({JapaneseGothicFace, clBlack, pixelSize})).family();
+    EXPECT_EQ(face.toStdString(), BundledGothicFace.toStdString());
+    EXPECT_TRUE(digitsFillCleanly(face, pixelSize));
+}
+
+// Every digit of each row in view, each keeping both holes of its 8.
+TEST(BundledFaceTest, EightsPreviewTwoHolesEachAcrossTheWholePicture)
+{
+    TfrmKorvel window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 50; ++x)
+            Probe::setAttr(window, x, y, ia8);
+    QTest::mouseClick(window.sbPreview, Qt::LeftButton);
+    const QImage& picture = Probe::picture(window);
+    const int lineHeight = Probe::previewLineHeight(window);
+    ASSERT_EQ(picture.size(), QSize(501, 8 * lineHeight));
+    for (int line = 0; line < 8; ++line) {
+        SCOPED_TRACE(testing::Message() << "line " << line);
+        EXPECT_EQ(whiteRegions(picture.copy(0, line * lineHeight, picture.width(), lineHeight)), 100);
+    }
+}
+
+TEST(BundledFaceTest, EveryCaptionIsDrawnWithRealGlyphs)
+{
+    TfrmKorvel window;
+    int captions = 0;
+    for (const Panel* panel : window.findChildren<Panel*>()) {
+        if (panel->caption().isEmpty())
+            continue;
+        ++captions;
+        EXPECT_TRUE(drawnWithRealGlyphs(panel->caption(), panel->font(), &window));
+    }
+    for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        if (button->text().isEmpty())
+            continue;
+        ++captions;
+        EXPECT_TRUE(drawnWithRealGlyphs(button->text(), button->font(), &window));
+    }
+    EXPECT_EQ(captions, 10) << "R 0 4 6 8 9 R クリア コピー プレビュー";
+}
+
+// Whatever is typed or pasted into them.
+TEST(BundledFaceTest, SizeFieldsDrawAllPrintableAscii)
+{
+    QString ascii;
+    for (char16_t c = u' '; c <= u'~'; ++c)
+        ascii += QChar(c);
+    TfrmKorvel window;
+    for (const QLineEdit* field : {window.seWidth->lineEdit(), window.seHeight->lineEdit()})
+        EXPECT_TRUE(drawnWithRealGlyphs(ascii, field->font(), &window));
+}
+
+TEST(BundledFaceTest, ErrorBoxTextsAreDrawnWithRealGlyphs)
+{
+    for (const QString& message :
+         {QStringLiteral("クリップボードを開くことができません"), QStringLiteral("Range error [X=-1, Y=8]")}) {
+        SCOPED_TRACE(message.toStdString());
+        int texts = 0;
+        test::MessageBoxWatcher watcher([&](QMessageBox& box) {
+            for (const QLabel* label : box.findChildren<QLabel*>()) {
+                if (label->text().isEmpty())
+                    continue;
+                ++texts;
+                EXPECT_TRUE(drawnWithRealGlyphs(label->text(), label->font(), &box));
+            }
+            for (const QAbstractButton* button : box.findChildren<QAbstractButton*>()) {
+                ++texts;
+                EXPECT_TRUE(drawnWithRealGlyphs(button->text(), button->font(), &box));
+            }
+        });
+        ExceptionDisplay::show(message);
+        EXPECT_EQ(watcher.seen(), 1);
+        EXPECT_EQ(texts, 2) << "the message and the OK button";
+    }
+}
+
+} // namespace
+} // namespace korvel
