@@ -1,5 +1,6 @@
 #include "model/CellLine.h"
 #include "model/DigitText.h"
+#include "model/ImageHistory.h"
 #include "model/Exception.h"
 #include "model/SourceImage.h"
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +38,7 @@ struct Window {
     TImageData data;
     std::int32_t width = 0;
     std::int32_t height = 0;
+    ImageHistory history;
 
     void setImageSize(std::int32_t w, std::int32_t h)
     {
@@ -323,15 +326,109 @@ void makeText(const Window& window, const Shadow& shadow)
 
 } // namespace
 
+// The history as the whole pictures it leads through, written apart from the
+// model's steps of changed cells: undo and redo move along the list.
+struct ShadowHistory {
+    std::vector<Shadow> pictures{Shadow{}};
+    std::size_t current = 0;
+    std::optional<Shadow> begun;
+
+    static bool same(const Shadow& a, const Shadow& b)
+    {
+        if (a.width != b.width || a.height != b.height)
+            return false;
+        const std::int32_t columns = std::max(a.storedWidth, b.storedWidth);
+        const std::int32_t rows = std::max(a.storedHeight, b.storedHeight);
+        const auto at = [](const Shadow& s, std::int32_t x, std::int32_t y) {
+            return x < s.storedWidth && y < s.storedHeight ? s.at(x, y) : iaNone;
+        };
+        for (std::int32_t x = 0; x < columns; ++x)
+            for (std::int32_t y = 0; y < rows; ++y)
+                if (at(a, x, y) != at(b, x, y))
+                    return false;
+        return true;
+    }
+
+    void end(const Shadow& shadow, const ImageHistory& history)
+    {
+        if (!begun)
+            return;
+        const bool changed = !same(*begun, shadow);
+        begun.reset();
+        if (changed) {
+            pictures.resize(current + 1);
+            pictures.push_back(shadow);
+            if (pictures.size() - 1 > ImageHistory::MaxSteps)
+                pictures.erase(pictures.begin());
+            current = pictures.size() - 1;
+        }
+        // Past the byte bound the oldest steps go first too; only the history
+        // knows its bytes, so the shadow follows its count there.
+        const std::size_t steps = pictures.size() - 1;
+        const auto count = static_cast<std::int32_t>(history.stepCount());
+        require(history.stepCount() <= steps, "steps kept", count, static_cast<std::int32_t>(steps));
+        require(history.byteCount() <= ImageHistory::MaxBytes, "history within its bytes", count);
+        if (history.stepCount() < steps) {
+            require(changed, "steps dropped by nothing new", count);
+            const std::size_t dropped = steps - history.stepCount();
+            pictures.erase(pictures.begin(), pictures.begin() + static_cast<std::ptrdiff_t>(dropped));
+            current -= dropped;
+        }
+    }
+};
+
+// As in the window, every change of the picture is part of a step, which
+// undo takes back to where it began.
+void beginStep(Window& window, const Shadow& shadow, ShadowHistory& past)
+{
+    window.history.begin(window.data, window.width, window.height);
+    if (!past.begun)
+        past.begun = shadow;
+}
+
+// One history action: begin or end a step, undo or redo.
+void historyAction(FuzzedDataProvider& input, Window& window, Shadow& shadow, ShadowHistory& past)
+{
+    switch (input.ConsumeIntegralInRange<int>(0, 3)) {
+    case 0:
+        beginStep(window, shadow, past);
+        break;
+    case 1:
+        window.history.end(window.data, window.width, window.height);
+        past.end(shadow, window.history);
+        break;
+    case 2: {
+        const bool undone = window.history.undo(window.data, window.width, window.height);
+        require(undone == (!past.begun && past.current > 0), "undo taken",
+                static_cast<std::int32_t>(past.current));
+        if (undone)
+            shadow = past.pictures[--past.current];
+        break;
+    }
+    case 3: {
+        const bool redone = window.history.redo(window.data, window.width, window.height);
+        require(redone == (!past.begun && past.current + 1 < past.pictures.size()), "redo taken",
+                static_cast<std::int32_t>(past.current));
+        if (redone)
+            shadow = past.pictures[++past.current];
+        break;
+    }
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
 {
     FuzzedDataProvider input(bytes, size);
     Window window;
     Shadow shadow;
+    ShadowHistory past;
     // Every step checks the whole image, so the steps are capped to keep a run short.
     constexpr int MaxSteps = 128;
     for (int step = 0; step < MaxSteps && input.remaining_bytes() > 0; ++step) {
-        switch (input.ConsumeIntegralInRange<int>(0, 5)) {
+        const int action = input.ConsumeIntegralInRange<int>(0, 6);
+        if (action == 0 || action == 1 || action == 3 || action == 5)
+            beginStep(window, shadow, past);
+        switch (action) {
         case 0: {
             const bool largeWidth = input.ConsumeBool();
             const std::int32_t w = pickSide(input, largeWidth);
@@ -373,6 +470,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                     static_cast<TImageAttr>(input.ConsumeIntegralInRange<int>(iaNone, iaRandom)));
             break;
         }
+        case 6:
+            historyAction(input, window, shadow, past);
+            break;
         }
         checkImage(window, shadow);
     }
