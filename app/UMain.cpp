@@ -1,5 +1,6 @@
 #include "app/UMain.h"
 
+#include "app/PreviewFace.h"
 #include "platform/Application.h"
 #include "platform/Bevel.h"
 #include "platform/Clipboard.h"
@@ -440,7 +441,7 @@ int RunApplication(int argc, char** argv)
         return 1;
     }
     QApplication application(argc, argv);
-    setUpFontSubstitutes();
+    setUpPreviewFace();
     TfrmKorvel window;
     frmKorvel = &window;
     window.show();

@@ -1,4 +1,4 @@
-#include "platform/Fonts.h"
+#include "app/PreviewFace.h"
 
 #include <QApplication>
 
@@ -14,7 +14,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     QApplication app(argc, argv);
-    korvel::setUpFontSubstitutes();
+    korvel::setUpPreviewFace();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -1,6 +1,6 @@
 #include "model/SourceImage.h"
 
-#include "model/Exception.h"
+#include "base/Exception.h"
 
 #include <algorithm>
 #include <cstdio>

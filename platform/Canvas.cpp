@@ -34,7 +34,7 @@ void Canvas::fillRect(const PixelRect& rect)
 {
     flush();
     const PixelRect r = clipped(rect, m_image);
-    if (r.left >= r.right || r.top >= r.bottom)
+    if (r.isEmpty())
         return;
     const ImageRows rows(m_image);
     for (int y = r.top; y < r.bottom; ++y)
@@ -43,7 +43,7 @@ void Canvas::fillRect(const PixelRect& rect)
 
 void Canvas::startRectangle(const PixelRect& rect)
 {
-    if (rect.left >= rect.right || rect.top >= rect.bottom)
+    if (rect.isEmpty())
         return;
     flush();
     const bool inside = rect.left >= 0 && rect.top >= 0 && rect.right <= m_image.width()
@@ -86,7 +86,7 @@ void Canvas::flush()
 void Canvas::drawClippedRectangle(const PixelRect& rect)
 {
     const PixelRect r = clipped(rect, m_image);
-    if (r.left >= r.right || r.top >= r.bottom)
+    if (r.isEmpty())
         return;
     const ImageRows rows(m_image);
     for (int y = r.top; y < r.bottom; ++y) {

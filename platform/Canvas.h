@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/PixelRect.h"
+
 #include <QImage>
 #include <QRgb>
 #include <QString>
@@ -7,14 +9,6 @@
 #include <vector>
 
 namespace korvel {
-
-// A pixel rectangle whose right column and bottom row are excluded.
-struct PixelRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-};
 
 // The font of a drawing surface: the face named as the window asks for it (Qt
 // substitutes an installed face), its colour and its em height in pixels.

@@ -1,6 +1,6 @@
 #include "platform/Clipboard.h"
 
-#include "model/Exception.h"
+#include "base/Exception.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

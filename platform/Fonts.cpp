@@ -1,13 +1,6 @@
 #include "platform/Fonts.h"
 
-#include "platform/Colors.h"
-#include "platform/FloodFill.h"
-#include "platform/TextOut.h"
-
 #include <QFontDatabase>
-#include <QFontMetrics>
-#include <QFontMetricsF>
-#include <QImage>
 
 #include <algorithm>
 #include <cmath>
@@ -17,107 +10,11 @@ namespace korvel {
 
 namespace {
 
-constexpr std::array<int, 10> DigitHoles = {1, 0, 0, 0, 1, 0, 1, 0, 2, 1};
-
 // ASCII only: the C library's case rules follow the very locale being read.
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
-QStringList digitStrings(int length)
-{
-    QStringList strings;
-    const int count = length == 1 ? 10 : 100;
-    for (int n = 0; n < count; ++n)
-        strings << QString::number(n).rightJustified(length, u'0');
-    return strings;
-}
-
-// Digit strings one to a line, drawn as the preview draws its text (from x = 1
-// on white) and filled as it fills (black from the top left corner, bounded by
-// black). A white row above and below each character cell keeps each line's
-// white regions its own.
-class FilledLines {
-public:
-    FilledLines(const QFont& font, const QStringList& lines, int width)
-        : m_pitch(QFontMetrics(font).height() + 2)
-        , m_image(width, m_pitch * static_cast<int>(lines.size()), QImage::Format_RGB32)
-    {
-        m_image.fill(clWhite);
-        drawTextLines(m_image, lines.join(QStringLiteral("\r\n")), {1, 1, width, m_image.height()}, font, clBlack,
-                      clWhite, m_pitch);
-        floodFill(m_image, QPoint(0, 0), clBlack, clBlack);
-    }
-
-    int pitch() const { return m_pitch; }
-
-    // x across the image, row within the line's band of rows.
-    bool isWhite(int line, int x, int row) const
-    {
-        const auto* pixels = reinterpret_cast<const QRgb*>(m_image.constScanLine(line * m_pitch + row));
-        return (pixels[x] & 0x00FFFFFF) == (clWhite & 0x00FFFFFF);
-    }
-
-    int whiteRegions(int line) const
-    {
-        QImage band = m_image.copy(0, line * m_pitch, m_image.width(), m_pitch);
-        int regions = 0;
-        for (int y = 0; y < band.height(); ++y) {
-            for (int x = 0; x < band.width(); ++x) {
-                if ((band.pixel(x, y) & 0x00FFFFFF) != (clWhite & 0x00FFFFFF))
-                    continue;
-                ++regions;
-                floodFill(band, QPoint(x, y), clBlack, clBlack);
-            }
-        }
-        return regions;
-    }
-
-private:
-    int m_pitch;
-    QImage m_image;
-};
-
-// Room for two digits and for ink reaching out of their cells.
-int checkWidth(const QFont& font)
-{
-    const QFontMetricsF metrics(font);
-    qreal widest = 0;
-    for (char16_t digit = u'0'; digit <= u'9'; ++digit)
-        widest = std::max(widest, metrics.horizontalAdvance(QChar(digit)));
-    return 2 + 2 * static_cast<int>(std::ceil(widest)) + font.pixelSize();
-}
-
-QFont checkFont(const QString& face, int pixelSize)
-{
-    return canvasFont({face, clBlack, pixelSize});
-}
-
-std::array<int, 10> holeCounts(const FilledLines& singles)
-{
-    std::array<int, 10> counts{};
-    for (int digit = 0; digit < 10; ++digit)
-        counts[digit] = singles.whiteRegions(digit);
-    return counts;
-}
-
-// The white pixels of a pair are those of its first digit and those of its
-// second placed where the pen leaves the first (the painter puts a glyph at its
-// pen position rounded down), and the two do not meet.
-bool pairKeepsHoles(const FilledLines& singles, const FilledLines& pairs, int first, int second, int offset, int width)
-{
-    const int line = first * 10 + second;
-    for (int row = 0; row < singles.pitch(); ++row) {
-        for (int x = 0; x < width; ++x) {
-            const bool fromFirst = singles.isWhite(first, x, row);
-            const bool fromSecond = x >= offset && singles.isWhite(second, x - offset, row);
-            if ((fromFirst && fromSecond) || pairs.isWhite(line, x, row) != (fromFirst || fromSecond))
-                return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -160,40 +57,16 @@ int defaultFontPixelSize()
     return pointsToPixels(japanese ? 9 : 8);
 }
 
-std::array<int, 10> digitHoleCounts(const QString& face, int pixelSize)
-{
-    const QFont font = checkFont(face, pixelSize);
-    return holeCounts(FilledLines(font, digitStrings(1), checkWidth(font)));
-}
-
-bool digitsFillCleanly(const QString& face, int pixelSize)
-{
-    const QFont font = checkFont(face, pixelSize);
-    const int width = checkWidth(font);
-    const FilledLines singles(font, digitStrings(1), width);
-    if (holeCounts(singles) != DigitHoles)
-        return false;
-    const FilledLines pairs(font, digitStrings(2), width);
-    const QFontMetricsF metrics(font);
-    for (int first = 0; first < 10; ++first) {
-        const int offset = static_cast<int>(std::floor(metrics.horizontalAdvance(QChar(u'0' + first))));
-        for (int second = 0; second < 10; ++second)
-            if (!pairKeepsHoles(singles, pairs, first, second, offset, width))
-                return false;
-    }
-    return true;
-}
-
-QString chooseGothicFace(const QStringList& faces, int pixelSize)
+QString chooseGothicFace(const QStringList& faces, int pixelSize, const FaceCheck& works)
 {
     const auto clean = std::find_if(faces.begin(), faces.end(),
-                                    [pixelSize](const QString& face) { return digitsFillCleanly(face, pixelSize); });
+                                    [&](const QString& face) { return works(face, pixelSize); });
     if (clean != faces.end())
         return *clean;
     return faces.isEmpty() ? QString() : faces.first();
 }
 
-void setUpFontSubstitutes()
+void setUpFontSubstitutes(const FaceCheck& works)
 {
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/KorvelGothic-Regular.ttf"));
     if (QFontDatabase::hasFamily(JapaneseGothicFace))
@@ -203,7 +76,7 @@ void setUpFontSubstitutes()
         if (QFontDatabase::hasFamily(face))
             faces << face;
     faces << BundledGothicFace;
-    const QString chosen = chooseGothicFace(faces, defaultFontPixelSize());
+    const QString chosen = chooseGothicFace(faces, defaultFontPixelSize(), works);
     faces.move(faces.indexOf(chosen), 0);
     QFont::insertSubstitutions(JapaneseGothicFace, faces);
 }

@@ -6,7 +6,7 @@
 #include <QFont>
 #include <QStringList>
 
-#include <array>
+#include <functional>
 #include <string_view>
 
 namespace korvel {
@@ -42,23 +42,20 @@ int pointsToPixels(int points);
 // in the picture's own pixels at the grid's 10-pixel cell pitch.
 int defaultFontPixelSize();
 
-// White regions that each digit keeps when drawn as the preview draws it and
-// filled as the preview fills it, in the face at the pixel size.
-std::array<int, 10> digitHoleCounts(const QString& face, int pixelSize);
-// Whether the preview works in the face at the pixel size: each of 0, 4, 6 and
-// 9 keeps one hole, 8 two, the others none, and every two digits side by side
-// keep exactly the holes of each.
-bool digitsFillCleanly(const QString& face, int pixelSize);
-// The first of the faces whose digits fill cleanly, else the first.
-QString chooseGothicFace(const QStringList& faces, int pixelSize);
+// Whether the program's drawing works in a face at a pixel size; the window
+// knows what its preview needs of a face, this layer only asks.
+using FaceCheck = std::function<bool(const QString& face, int pixelSize)>;
+
+// The first of the faces that passes the check, else the first.
+QString chooseGothicFace(const QStringList& faces, int pixelSize, const FaceCheck& works);
 
 // Registers the bundled face and, where the Windows face is missing, maps it to
 // the chosen stand-in and the other installed ones, the bundled face last: the
-// chosen one is the first whose digits fill cleanly at the default size, the
+// chosen one is the first that passes the check at the default size, the
 // bundled face when no installed one does. Registered, the bundled face is
 // among fontconfig's fallbacks too, so that texts in other fonts (the message
 // boxes') find their Japanese in it. Once per run, after the application object
 // exists.
-void setUpFontSubstitutes();
+void setUpFontSubstitutes(const FaceCheck& works);
 
 } // namespace korvel

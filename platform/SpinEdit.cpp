@@ -1,6 +1,6 @@
 #include "platform/SpinEdit.h"
 
-#include "model/IntegerReader.h"
+#include "base/IntegerReader.h"
 
 #include <QApplication>
 #include <QKeyEvent>

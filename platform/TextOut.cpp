@@ -137,7 +137,7 @@ const DigitGlyphs& digitGlyphs(const QFont& font)
 void drawTextLines(QImage& image, const QString& text, const PixelRect& rect, const QFont& font,
                    QRgb textColor, QRgb backColor, int lineHeight)
 {
-    if (rect.left >= rect.right || rect.top >= rect.bottom)
+    if (rect.isEmpty())
         return;
     const QRect clip
         = QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1)).intersected(image.rect());

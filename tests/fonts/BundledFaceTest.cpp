@@ -1,3 +1,4 @@
+#include "app/PreviewFace.h"
 #include "platform/Colors.h"
 #include "platform/ExceptionDisplay.h"
 #include "platform/FloodFill.h"

@@ -1,4 +1,4 @@
-#include "model/IntegerReader.h"
+#include "base/IntegerReader.h"
 
 #include <charconv>
 #include <cstdint>

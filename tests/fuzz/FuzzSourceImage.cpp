@@ -1,7 +1,7 @@
 #include "model/CellLine.h"
 #include "model/DigitText.h"
 #include "model/ImageHistory.h"
-#include "model/Exception.h"
+#include "base/Exception.h"
 #include "model/SourceImage.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -1,5 +1,5 @@
 #include "model/DigitText.h"
-#include "model/Exception.h"
+#include "base/Exception.h"
 #include "platform/Clipboard.h"
 #include "platform/PushButton.h"
 #include "tests/support/KorvelProbe.h"

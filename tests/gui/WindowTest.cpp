@@ -1,5 +1,5 @@
 #include "model/DigitText.h"
-#include "model/Exception.h"
+#include "base/Exception.h"
 #include "platform/Application.h"
 #include "platform/Bevel.h"
 #include "platform/Colors.h"

@@ -1,4 +1,4 @@
-#include "model/Exception.h"
+#include "base/Exception.h"
 #include "model/SourceImage.h"
 
 #include <gtest/gtest.h>

@@ -15,18 +15,6 @@ namespace {
 
 const QString DefaultStandIn = QStringLiteral("VL PGothic");
 
-// The preview's sizes, 8 and 9 points at 96 dots per inch, and larger ones up
-// to 16 px, the range the bundled face is held to.
-TEST(FontsTest, DefaultStandInFillsCleanlyAtThePreviewSizes)
-{
-    const std::array<int, 10> holes = {1, 0, 0, 0, 1, 0, 1, 0, 2, 1};
-    for (const int pixelSize : {11, 12, 15, 16}) {
-        SCOPED_TRACE(testing::Message() << pixelSize << " px");
-        EXPECT_EQ(digitHoleCounts(DefaultStandIn, pixelSize), holes);
-        EXPECT_TRUE(digitsFillCleanly(DefaultStandIn, pixelSize));
-    }
-}
-
 QImage drawnLines(const QString& face, int pixelSize, const QStringList& lines)
 {
     const QFont font = canvasFont({face, clBlack, pixelSize});
@@ -51,40 +39,17 @@ TEST(FontsTest, BundledFaceDrawsAsTheFaceItComesFrom)
         const QImage bundled = drawnLines(BundledGothicFace, pixelSize, lines);
         ASSERT_EQ(bundled.size(), original.size());
         EXPECT_TRUE(test::pixelsMatch(bundled, [&](int x, int y) { return original.pixel(x, y); }));
-        EXPECT_TRUE(digitsFillCleanly(BundledGothicFace, pixelSize));
     }
 }
 
-const QString SlashedZeroFace = QStringLiteral("VL Gothic");
-
-struct FailingCase {
-    const char* name;
-    QString face;
-    int pixelSize;
-    std::array<int, 10> holes;
-};
-
-const FailingCase FailingCases[] = {
-    {"slashed zero", SlashedZeroFace, 12, {2, 0, 0, 0, 1, 0, 1, 0, 2, 1}},
-    {"9 split in two at 10 px", DefaultStandIn, 10, {1, 0, 0, 0, 1, 0, 1, 0, 2, 2}},
-    {"0 and 8 shut in a gap between them at 8 px", DefaultStandIn, 8, {1, 0, 0, 0, 1, 0, 1, 0, 2, 1}},
-};
-
-TEST(FontsTest, CheckFailsFacesWhoseDigitsKeepOtherWhite)
+TEST(FontsTest, ChoosesTheFirstFaceThatPassesElseTheFirst)
 {
-    for (const FailingCase& row : FailingCases) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(digitHoleCounts(row.face, row.pixelSize), row.holes);
-        EXPECT_FALSE(digitsFillCleanly(row.face, row.pixelSize));
-    }
-}
-
-TEST(FontsTest, ChoosesTheFirstFaceThatFillsCleanlyElseTheFirst)
-{
-    EXPECT_EQ(chooseGothicFace({SlashedZeroFace, DefaultStandIn}, 12), DefaultStandIn);
-    EXPECT_EQ(chooseGothicFace({DefaultStandIn, SlashedZeroFace}, 12), DefaultStandIn);
-    EXPECT_EQ(chooseGothicFace({SlashedZeroFace}, 12), SlashedZeroFace);
-    EXPECT_EQ(chooseGothicFace({}, 12), QString());
+    const FaceCheck onlyB = [](const QString& face, int pixelSize) { return face == "B" && pixelSize == 12; };
+    EXPECT_EQ(chooseGothicFace({"A", "B", "C"}, 12, onlyB), "B");
+    EXPECT_EQ(chooseGothicFace({"B", "A"}, 12, onlyB), "B");
+    EXPECT_EQ(chooseGothicFace({"A", "B"}, 11, onlyB), "A");
+    EXPECT_EQ(chooseGothicFace({"A", "C"}, 12, onlyB), "A");
+    EXPECT_EQ(chooseGothicFace({}, 12, onlyB), QString());
 }
 
 TEST(FontsTest, WindowsFaceResolvesToTheChosenStandIn)

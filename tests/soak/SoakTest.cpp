@@ -1,5 +1,5 @@
 #include "model/DigitText.h"
-#include "model/IntegerReader.h"
+#include "base/IntegerReader.h"
 #include "platform/Clipboard.h"
 #include "platform/Panel.h"
 #include "platform/PushButton.h"

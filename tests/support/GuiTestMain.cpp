@@ -1,17 +1,19 @@
-#include "platform/Fonts.h"
+#include "tests/support/GuiTestMain.h"
 
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
-// Real widgets on Qt's offscreen platform unless the test runs under a real
-// X server, whose wrapper sets the platform itself.
-int main(int argc, char** argv)
+namespace korvel::test {
+
+int runGuiTests(int argc, char** argv, void (*setUpFonts)())
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    korvel::setUpFontSubstitutes();
+    setUpFonts();
     return RUN_ALL_TESTS();
 }
+
+} // namespace korvel::test
