@@ -35,38 +35,13 @@ constexpr int CellPitch = 10;
 constexpr std::array<QRgb, 7> AttrColors = {clWhite, clFuchsia, clSkyBlue, clMoneyGreen,
                                             clAqua,  clLime,    clBlack};
 
-constexpr Qt::MouseButton QtButton(TMouseButton Button)
-{
-    switch (Button) {
-    case mbLeft:
-        return Qt::LeftButton;
-    case mbRight:
-        return Qt::RightButton;
-    case mbMiddle:
-        break;
-    }
-    return Qt::MiddleButton;
-}
-
-// Only the three buttons the handlers know are reported to them.
-bool ToMouseButton(Qt::MouseButton Qt, TMouseButton& Button)
-{
-    for (TMouseButton b : {mbLeft, mbRight, mbMiddle}) {
-        if (QtButton(b) == Qt) {
-            Button = b;
-            return true;
-        }
-    }
-    return false;
-}
-
 // A release that never reached the picture (the error box took the capture, or a
 // button let go outside it) must not leave that button painting on its own; nor
 // may a press find its own button still held.
 void SyncButtonDown(TShiftState Shift, std::optional<TMouseButton> Pressed = std::nullopt)
 {
     for (TMouseButton b : {mbLeft, mbRight, mbMiddle}) {
-        if (!Shift.testFlag(QtButton(b)) || b == Pressed)
+        if (!IsHeld(Shift, b) || b == Pressed)
             ButtonDown[b] = false;
     }
 }
@@ -180,21 +155,9 @@ void TfrmKorvel::BindHandlers()
 {
     for (Panel* panel : {pnNumber0, pnNumber4, pnNumber6, pnNumber8, pnNumber9, pnRandom})
         bindHandler(panel, &Panel::clicked, this, [this, panel] { OnPaletteClick(panel); });
-    bindHandler(imgSrc, &Image::mouseDown, this,
-                [this](Qt::MouseButton button, Qt::MouseButtons buttons, int x, int y) {
-                    TMouseButton Button;
-                    if (ToMouseButton(button, Button))
-                        imgSrcMouseDown(imgSrc, Button, buttons, x, y);
-                });
-    bindHandler(imgSrc, &Image::mouseMove, this, [this](Qt::MouseButtons buttons, int x, int y) {
-        imgSrcMouseMove(imgSrc, buttons, x, y);
-    });
-    bindHandler(imgSrc, &Image::mouseUp, this,
-                [this](Qt::MouseButton button, Qt::MouseButtons buttons, int x, int y) {
-                    TMouseButton Button;
-                    if (ToMouseButton(button, Button))
-                        imgSrcMouseUp(imgSrc, Button, buttons, x, y);
-                });
+    bindHandler(imgSrc, &Image::mouseDown, this, &TfrmKorvel::imgSrcMouseDown);
+    bindHandler(imgSrc, &Image::mouseMove, this, &TfrmKorvel::imgSrcMouseMove);
+    bindHandler(imgSrc, &Image::mouseUp, this, &TfrmKorvel::imgSrcMouseUp);
     bindHandler(sbPreview, &SpeedButton::clicked, this, [this] { sbPreviewClick(sbPreview); });
     bindHandler(btnClear, &PushButton::clicked, this, [this] { btnClearClick(btnClear); });
     bindHandler(btnCopy, &PushButton::clicked, this, [this] { btnCopyClick(btnCopy); });
@@ -276,7 +239,7 @@ void TfrmKorvel::sbPreviewClick(QObject*)
         FPreviewLineHeight = canvas.textHeight(QStringLiteral("Wg"));
         bitmap.setHeight(FPreviewLineHeight * FImageHeight);
     } else {
-        bitmap.setHeight(10 * FImageHeight + 1);
+        bitmap.setHeight(CellPitch * FImageHeight + 1);
     }
     DrawImage();
 }
@@ -315,10 +278,10 @@ void TfrmKorvel::SetImageSize(std::int32_t W, std::int32_t H)
     FImageWidth = W;
     FImageHeight = H;
     Bitmap& bitmap = imgSrc->bitmap();
-    bitmap.setWidth(10 * W + 1);
+    bitmap.setWidth(CellPitch * W + 1);
     // The preview keeps the line height it was switched on with, so that every
     // row of digits stays in view.
-    bitmap.setHeight(sbPreview->Down() ? FPreviewLineHeight * H : 10 * H + 1);
+    bitmap.setHeight(sbPreview->Down() ? FPreviewLineHeight * H : CellPitch * H + 1);
     ResizeImageData(FImageData, W, H);
     DrawImage();
 }
@@ -367,7 +330,8 @@ void TfrmKorvel::DrawGridView()
     for (std::int32_t y = 0; y < FImageHeight; ++y) {
         for (std::int32_t x = 0; x < FImageWidth; ++x) {
             canvas.setBrushColor(AttrColors[FImageData[x][y]]);
-            canvas.rectangle({10 * x, 10 * y, 10 * x + 11, 10 * y + 11});
+            const int left = CellPitch * x, top = CellPitch * y;
+            canvas.rectangle({left, top, left + CellPitch + 1, top + CellPitch + 1});
         }
     }
 }
@@ -430,8 +394,8 @@ void TfrmKorvel::ContinueStroke(int X, int Y)
 
 bool TfrmKorvel::InCellArea(int X, int Y) const
 {
-    return X >= 0 && static_cast<std::int64_t>(X) < 10 * std::int64_t{FImageWidth} && Y >= 0
-        && static_cast<std::int64_t>(Y) < 10 * std::int64_t{FImageHeight};
+    return X >= 0 && static_cast<std::int64_t>(X) < CellPitch * std::int64_t{FImageWidth} && Y >= 0
+        && static_cast<std::int64_t>(Y) < CellPitch * std::int64_t{FImageHeight};
 }
 
 int RunApplication(int argc, char** argv)
@@ -445,8 +409,7 @@ int RunApplication(int argc, char** argv)
     TfrmKorvel window;
     frmKorvel = &window;
     window.show();
-    application.exec();
-    return 0;
+    return application.exec();
 }
 
 } // namespace korvel

@@ -3,6 +3,7 @@
 #include "model/CellLine.h"
 #include "model/DigitText.h"
 #include "model/SourceImage.h"
+#include "platform/Image.h"
 
 #include <QWidget>
 
@@ -15,17 +16,11 @@
 namespace korvel {
 
 class Bevel;
-class Image;
 class Panel;
 class PushButton;
 class ScrollBox;
 class SpeedButton;
 class SpinEdit;
-
-enum TMouseButton { mbLeft, mbRight, mbMiddle };
-
-// The buttons that a mouse event reports as held.
-using TShiftState = Qt::MouseButtons;
 
 // Per mouse button: pressed over the picture outside the preview and not yet released.
 extern std::array<bool, 3> ButtonDown;

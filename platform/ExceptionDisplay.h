@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <type_traits>
 #include <utility>
 
@@ -47,6 +48,15 @@ QMetaObject::Connection bindHandler(Sender* sender, Signal signal, QObject* cont
                 handler();
         });
     });
+}
+
+// Connects a signal to a handler method of the window, as the layout binds an
+// event to a published handler.
+template <typename Sender, typename Signal, typename Receiver, typename... Args>
+QMetaObject::Connection bindHandler(Sender* sender, Signal signal, Receiver* receiver,
+                                    void (Receiver::*handler)(Args...))
+{
+    return bindHandler(sender, signal, receiver, std::bind_front(handler, receiver));
 }
 
 } // namespace korvel

@@ -23,6 +23,18 @@ QPoint wholePixel(const QWidget* widget, const QMouseEvent* event)
     return {static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))};
 }
 
+// Other buttons (back, forward, ...) are not reported at all.
+bool ToMouseButton(Qt::MouseButton qt, TMouseButton& button)
+{
+    for (TMouseButton b : {mbLeft, mbRight, mbMiddle}) {
+        if (QtButton(b) == qt) {
+            button = b;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 Image::Image(QWidget* parent)
@@ -68,8 +80,11 @@ void Image::paintEvent(QPaintEvent* event)
 
 void Image::mousePressEvent(QMouseEvent* event)
 {
+    TMouseButton button;
+    if (!ToMouseButton(event->button(), button))
+        return;
     const QPoint p = wholePixel(this, event);
-    emit mouseDown(event->button(), event->buttons(), p.x(), p.y());
+    emit mouseDown(this, button, event->buttons(), p.x(), p.y());
 }
 
 void Image::mouseDoubleClickEvent(QMouseEvent* event)
@@ -80,13 +95,16 @@ void Image::mouseDoubleClickEvent(QMouseEvent* event)
 void Image::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint p = wholePixel(this, event);
-    emit mouseMove(event->buttons(), p.x(), p.y());
+    emit mouseMove(this, event->buttons(), p.x(), p.y());
 }
 
 void Image::mouseReleaseEvent(QMouseEvent* event)
 {
+    TMouseButton button;
+    if (!ToMouseButton(event->button(), button))
+        return;
     const QPoint p = wholePixel(this, event);
-    emit mouseUp(event->button(), event->buttons(), p.x(), p.y());
+    emit mouseUp(this, button, event->buttons(), p.x(), p.y());
 }
 
 } // namespace korvel

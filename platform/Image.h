@@ -8,10 +8,35 @@
 
 namespace korvel {
 
+// The mouse buttons the window's handlers know, in the toolkit's order.
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+
+// The buttons that a mouse event reports as held.
+using TShiftState = Qt::MouseButtons;
+
+constexpr Qt::MouseButton QtButton(TMouseButton button)
+{
+    switch (button) {
+    case mbLeft:
+        return Qt::LeftButton;
+    case mbRight:
+        return Qt::RightButton;
+    case mbMiddle:
+        break;
+    }
+    return Qt::MiddleButton;
+}
+
+inline bool IsHeld(TShiftState shift, TMouseButton button)
+{
+    return shift.testFlag(QtButton(button));
+}
+
 // Stands in for the toolkit's picture control: shows its bitmap unscaled at its
 // top left, takes the bitmap's size whenever that is above 0, and reports mouse
-// presses, moves and releases in its own whole-pixel coordinates. Its paint
-// event only copies the stored bitmap, so uncovering or scrolling draws nothing new.
+// presses, moves and releases of the three buttons in its own whole-pixel
+// coordinates, itself as their sender. Its paint event only copies the stored
+// bitmap, so uncovering or scrolling draws nothing new.
 class Image : public QWidget {
     Q_OBJECT
 public:
@@ -23,10 +48,10 @@ public:
     Canvas& canvas();
 
 signals:
-    // buttons: what the event itself reports as held.
-    void mouseDown(Qt::MouseButton button, Qt::MouseButtons buttons, int x, int y);
-    void mouseMove(Qt::MouseButtons buttons, int x, int y);
-    void mouseUp(Qt::MouseButton button, Qt::MouseButtons buttons, int x, int y);
+    // shift: what the event itself reports as held.
+    void mouseDown(QObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void mouseMove(QObject* sender, TShiftState shift, int x, int y);
+    void mouseUp(QObject* sender, TMouseButton button, TShiftState shift, int x, int y);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
