@@ -9,6 +9,7 @@
 #include "platform/ExceptionDisplay.h"
 #include "platform/Fonts.h"
 #include "platform/Image.h"
+#include "platform/KeyAction.h"
 #include "platform/Panel.h"
 #include "platform/PushButton.h"
 #include "platform/ScrollBox.h"
@@ -17,6 +18,8 @@
 #include "platform/WindowPlacement.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace korvel {
@@ -144,6 +147,16 @@ void TfrmKorvel::CreateControls()
     sbPreview = new SpeedButton(QStringLiteral("プレビュー"), Panel1);
     sbPreview->setGeometry(460, 8, 65, 25);
 
+    actUndo = new KeyAction(this, QKeySequence::keyBindings(QKeySequence::Undo));
+    // Ctrl+Y is redo on Windows and in most paint programs, but not in Qt's
+    // bindings for every desktop.
+    actRedo = new KeyAction(this, QKeySequence::keyBindings(QKeySequence::Redo)
+                                      << QKeySequence(Qt::CTRL | Qt::Key_Y));
+    for (SpinEdit* field : {seWidth, seHeight}) {
+        actUndo->takeFrom(field->lineEdit());
+        actRedo->takeFrom(field->lineEdit());
+    }
+
     setTabOrder(btnClear, btnCopy);
     setTabOrder(btnCopy, seWidth);
     setTabOrder(seWidth, seHeight);
@@ -163,6 +176,10 @@ void TfrmKorvel::BindHandlers()
     bindHandler(btnCopy, &PushButton::clicked, this, [this] { btnCopyClick(btnCopy); });
     bindHandler(seWidth, &SpinEdit::textChanged, this, [this] { SizeChange(seWidth); });
     bindHandler(seHeight, &SpinEdit::textChanged, this, [this] { SizeChange(seHeight); });
+    bindHandler(seWidth, &SpinEdit::editingFinished, this, [this] { SizeEditDone(seWidth); });
+    bindHandler(seHeight, &SpinEdit::editingFinished, this, [this] { SizeEditDone(seHeight); });
+    bindHandler(actUndo, &KeyAction::triggered, this, &TfrmKorvel::actUndoExecute);
+    bindHandler(actRedo, &KeyAction::triggered, this, &TfrmKorvel::actRedoExecute);
 }
 
 void TfrmKorvel::FormCreate(QObject*)
@@ -208,6 +225,8 @@ void TfrmKorvel::imgSrcMouseDown(QObject*, TMouseButton Button, TShiftState Shif
     }
     SyncButtonDown(Shift, Button);
     const bool StartsStroke = !Painting();
+    if (StartsStroke)
+        EndStep(skStroke);
     ButtonDown[Button] = true;
     if (StartsStroke)
         StartStroke(X, Y);
@@ -226,8 +245,10 @@ void TfrmKorvel::imgSrcMouseMove(QObject*, TShiftState Shift, int X, int Y)
 void TfrmKorvel::imgSrcMouseUp(QObject*, TMouseButton Button, TShiftState, int, int)
 {
     ButtonDown[Button] = false;
-    if (!Painting())
+    if (!Painting()) {
         FStrokeCell.reset();
+        EndStep(skStroke);
+    }
 }
 
 void TfrmKorvel::sbPreviewClick(QObject*)
@@ -246,8 +267,10 @@ void TfrmKorvel::sbPreviewClick(QObject*)
 
 void TfrmKorvel::btnClearClick(QObject*)
 {
+    RecordStep(skClear);
     ClearImage();
     DrawImage();
+    EndStep(skClear);
 }
 
 void TfrmKorvel::btnCopyClick(QObject*)
@@ -266,7 +289,32 @@ void TfrmKorvel::SizeChange(QObject*)
         return;
     const int height = seHeight->value();
     const int width = seWidth->value();
+    if (IsStorableImageSize(width, height))
+        RecordStep(skSize);
     SetImageSize(width, height);
+}
+
+// The size step ends where the field is left, its rewrite on leaving included.
+void TfrmKorvel::SizeEditDone(QObject*)
+{
+    EndStep(skSize);
+}
+
+// Inside a size field just edited, undo is the field's own; elsewhere the picture's.
+void TfrmKorvel::actUndoExecute(QObject*)
+{
+    if (EditingSizeField())
+        static_cast<QLineEdit*>(QApplication::focusWidget())->undo();
+    else
+        UndoImage();
+}
+
+void TfrmKorvel::actRedoExecute(QObject*)
+{
+    if (EditingSizeField())
+        static_cast<QLineEdit*>(QApplication::focusWidget())->redo();
+    else
+        RedoImage();
 }
 
 void TfrmKorvel::SetImageSize(std::int32_t W, std::int32_t H)
@@ -277,13 +325,83 @@ void TfrmKorvel::SetImageSize(std::int32_t W, std::int32_t H)
         return;
     FImageWidth = W;
     FImageHeight = H;
-    Bitmap& bitmap = imgSrc->bitmap();
-    bitmap.setWidth(CellPitch * W + 1);
-    // The preview keeps the line height it was switched on with, so that every
-    // row of digits stays in view.
-    bitmap.setHeight(sbPreview->Down() ? FPreviewLineHeight * H : CellPitch * H + 1);
+    SizeBitmap();
     ResizeImageData(FImageData, W, H);
     DrawImage();
+}
+
+void TfrmKorvel::SizeBitmap()
+{
+    Bitmap& bitmap = imgSrc->bitmap();
+    bitmap.setWidth(CellPitch * FImageWidth + 1);
+    // The preview keeps the line height it was switched on with, so that every
+    // row of digits stays in view.
+    bitmap.setHeight(sbPreview->Down() ? FPreviewLineHeight * FImageHeight
+                                       : CellPitch * FImageHeight + 1);
+}
+
+// Every change of the picture belongs to a step. A change of another kind ends
+// the step before it, but a stroke takes in what happens while it lasts (a
+// size typed with a button held), so that nothing escapes the history.
+void TfrmKorvel::RecordStep(TStepKind Kind)
+{
+    if (FStep == Kind || FStep == skStroke)
+        return;
+    EndStep(FStep);
+    FHistory.begin(FImageData, FImageWidth, FImageHeight);
+    FStep = Kind;
+}
+
+void TfrmKorvel::EndStep(TStepKind Kind)
+{
+    if (FStep != Kind || Kind == skNone)
+        return;
+    FHistory.end(FImageData, FImageWidth, FImageHeight);
+    FStep = skNone;
+}
+
+void TfrmKorvel::UndoImage()
+{
+    if (Painting())
+        return;
+    EndStep(FStep);
+    std::int32_t W = FImageWidth, H = FImageHeight;
+    if (!FHistory.undo(FImageData, W, H))
+        return;
+    ShowRestoredImage(W, H);
+    DrawImage();
+}
+
+void TfrmKorvel::RedoImage()
+{
+    if (Painting())
+        return;
+    EndStep(FStep);
+    std::int32_t W = FImageWidth, H = FImageHeight;
+    if (!FHistory.redo(FImageData, W, H))
+        return;
+    ShowRestoredImage(W, H);
+    DrawImage();
+}
+
+// The size the history went back or forward to, in the bitmap and the fields,
+// without running SizeChange.
+void TfrmKorvel::ShowRestoredImage(std::int32_t W, std::int32_t H)
+{
+    FImageWidth = W;
+    FImageHeight = H;
+    SizeBitmap();
+    const QSignalBlocker blockWidth(seWidth);
+    const QSignalBlocker blockHeight(seHeight);
+    seWidth->setText(QString::number(W));
+    seHeight->setText(QString::number(H));
+}
+
+bool TfrmKorvel::EditingSizeField() const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return FStep == skSize && focus != nullptr
+        && (focus == seWidth->lineEdit() || focus == seHeight->lineEdit());
 }
 
 TImageAttr TfrmKorvel::GetAttr(std::int32_t X, std::int32_t Y) const
@@ -371,6 +489,7 @@ void TfrmKorvel::StartStroke(int X, int Y)
         FStrokeCell.reset();
         return;
     }
+    RecordStep(skStroke);
     FStrokeCell = CellAt(X, Y);
     if (InCellArea(X, Y))
         SetAttr(FStrokeCell->x, FStrokeCell->y, Attr);
@@ -383,6 +502,7 @@ void TfrmKorvel::ContinueStroke(int X, int Y)
     TImageAttr Attr;
     if (!GetStrokeAttr(Attr) || !FStrokeCell) {
         FStrokeCell.reset();
+        EndStep(skStroke);
         return;
     }
     const CellPoint From = *FStrokeCell;

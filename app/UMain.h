@@ -2,6 +2,7 @@
 
 #include "model/CellLine.h"
 #include "model/DigitText.h"
+#include "model/ImageHistory.h"
 #include "model/SourceImage.h"
 #include "platform/Image.h"
 
@@ -16,11 +17,16 @@
 namespace korvel {
 
 class Bevel;
+class KeyAction;
 class Panel;
 class PushButton;
 class ScrollBox;
 class SpeedButton;
 class SpinEdit;
+
+// What the undo step being recorded began with: a stroke lasts until no
+// painting button is held, a size change until the field is left.
+enum TStepKind { skNone, skStroke, skClear, skSize };
 
 // Per mouse button: pressed over the picture outside the preview and not yet released.
 extern std::array<bool, 3> ButtonDown;
@@ -47,6 +53,8 @@ public:
     PushButton* btnCopy = nullptr;
     SpinEdit* seWidth = nullptr;
     SpinEdit* seHeight = nullptr;
+    KeyAction* actUndo = nullptr;
+    KeyAction* actRedo = nullptr;
 
     void FormCreate(QObject* Sender);
     void OnPaletteClick(QObject* Sender);
@@ -57,12 +65,16 @@ public:
     void btnClearClick(QObject* Sender);
     void btnCopyClick(QObject* Sender);
     void SizeChange(QObject* Sender);
+    void SizeEditDone(QObject* Sender);
+    void actUndoExecute(QObject* Sender);
+    void actRedoExecute(QObject* Sender);
 
 private:
     void CreateControls();
     void BindHandlers();
 
     void SetImageSize(std::int32_t W, std::int32_t H);
+    void SizeBitmap();
     TImageAttr GetAttr(std::int32_t X, std::int32_t Y) const;
     void SetAttr(std::int32_t X, std::int32_t Y, TImageAttr Attr);
     void SetAttrs(std::span<const CellPoint> Cells, TImageAttr Attr);
@@ -71,6 +83,13 @@ private:
     void DrawImage();
     void DrawGridView();
     void DrawPreview();
+
+    void RecordStep(TStepKind Kind);
+    void EndStep(TStepKind Kind);
+    void UndoImage();
+    void RedoImage();
+    void ShowRestoredImage(std::int32_t W, std::int32_t H);
+    bool EditingSizeField() const;
 
     bool GetStrokeAttr(TImageAttr& Attr) const;
     void StartStroke(int X, int Y);
@@ -86,6 +105,8 @@ private:
     // The cell of the stroke's last reported position, where its next line
     // starts; none outside a stroke.
     std::optional<CellPoint> FStrokeCell;
+    ImageHistory FHistory;
+    TStepKind FStep = skNone;
 
     friend struct TfrmKorvelProbe;
 };

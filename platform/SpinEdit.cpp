@@ -212,6 +212,7 @@ void SpinEdit::onFocusChanged(QWidget* old, QWidget* now)
     const int inRange = std::clamp(current, m_min, m_max);
     if (inRange != current)
         setText(QString::number(inRange));
+    emit editingFinished();
 }
 
 void SpinEdit::resizeEvent(QResizeEvent* event)

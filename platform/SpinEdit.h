@@ -33,6 +33,9 @@ signals:
     void textChanged();
     // A typed character was refused; the field has already beeped.
     void refused();
+    // The field was left for another control of its window, after its rewrite
+    // on leaving. A click on a spin button takes the focus into the field.
+    void editingFinished();
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QList>
+#include <QObject>
+
+class QShortcut;
+class QWidget;
+
+namespace korvel {
+
+// Stands in for the toolkit's action with shortcut keys: triggered by any of its
+// keys wherever the focus is in the window, also in the widgets whose own use of
+// those keys it is told to take over.
+class KeyAction : public QObject {
+    Q_OBJECT
+public:
+    // Keys bound twice on a platform count once: Qt fires neither of two
+    // shortcuts with the same key.
+    KeyAction(QWidget* window, const QList<QKeySequence>& keys);
+
+    // The widget (a line edit, whose undo keys are its own) lets the keys
+    // reach the action instead.
+    void takeFrom(QWidget* widget);
+
+signals:
+    void triggered(QObject* sender);
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    QList<QKeySequence> m_keys;
+};
+
+} // namespace korvel

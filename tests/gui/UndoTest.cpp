@@ -1,0 +1,261 @@
+#include "app/UMain.h"
+#include "model/DigitText.h"
+#include "platform/Image.h"
+#include "platform/Panel.h"
+#include "platform/PushButton.h"
+#include "platform/SpeedButton.h"
+#include "platform/SpinEdit.h"
+#include "tests/support/KorvelProbe.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace korvel {
+namespace {
+
+using Probe = TfrmKorvelProbe;
+
+// Public, so that the rows of a table can act on it.
+class Undo : public testing::Test {
+public:
+    void SetUp() override
+    {
+        RandomState = 0;
+        ButtonDown = {};
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    void TearDown() override
+    {
+        for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton})
+            if (QTestPrivate::qtestMouseButtons.testFlag(b))
+                QTest::mouseRelease(window.windowHandle(), b, {}, at({5, 5}));
+    }
+
+    QPoint at(QPoint picture) const { return window.imgSrc->mapTo(&window, picture); }
+
+    // A left drag through the picture positions given.
+    void drag(std::initializer_list<QPoint> points)
+    {
+        QWindow* handle = window.windowHandle();
+        QTest::mousePress(handle, Qt::LeftButton, {}, at(*points.begin()));
+        for (QPoint p : points)
+            QTest::mouseMove(handle, at(p));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, at(*(points.end() - 1)));
+    }
+    void paintCell(int x, int y) { drag({QPoint(10 * x + 5, 10 * y + 5)}); }
+
+    // The keys go where the focus is, as the user's do.
+    void key(const QKeySequence& sequence)
+    {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+        QTest::keySequence(target, sequence);
+    }
+    void undo() { key(QKeySequence::Undo); }
+    void redo() { key(QKeySequence::keyBindings(QKeySequence::Redo).first()); }
+    void ctrlY() { key(QKeySequence(Qt::CTRL | Qt::Key_Y)); }
+
+    void typeSize(SpinEdit* field, const QString& text)
+    {
+        field->lineEdit()->setFocus();
+        QTest::keyClick(field->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field->lineEdit(), text);
+    }
+    void leaveField() { window.btnCopy->setFocus(); }
+
+    TImageAttr cell(int x, int y) const { return Probe::data(window)[x][y]; }
+    QSize size() const { return {Probe::width(window), Probe::height(window)}; }
+    QSize fields() const { return {window.seWidth->text().toInt(), window.seHeight->text().toInt()}; }
+
+    TfrmKorvel window;
+};
+
+TEST_F(Undo, StrokeIsUndoneAndRedoneByEveryRedoKey)
+{
+    drag({{5, 5}, {45, 5}});
+    ASSERT_EQ(cell(4, 0), iaRandom);
+    for (const auto& again : {std::function<void()>([this] { redo(); }), std::function<void()>([this] { ctrlY(); })}) {
+        undo();
+        for (int x = 0; x <= 4; ++x)
+            EXPECT_EQ(cell(x, 0), iaNone) << x;
+        again();
+        for (int x = 0; x <= 4; ++x)
+            EXPECT_EQ(cell(x, 0), iaRandom) << x;
+    }
+}
+
+TEST_F(Undo, StrokeThatSetNoCellAddsNoStep)
+{
+    paintCell(0, 0);
+    drag({{500, 5}, {500, 40}});
+    undo();
+    EXPECT_EQ(cell(0, 0), iaNone) << "the first stroke was the last step";
+}
+
+TEST_F(Undo, ClearPressedByHabitIsTakenBack)
+{
+    paintCell(3, 2);
+    paintCell(40, 7);
+    ASSERT_EQ(QApplication::focusWidget(), window.btnClear);
+    QTest::keyClick(window.btnClear, Qt::Key_Space);
+    ASSERT_EQ(cell(3, 2), iaNone);
+    undo();
+    EXPECT_EQ(cell(3, 2), iaRandom);
+    EXPECT_EQ(cell(40, 7), iaRandom);
+}
+
+TEST_F(Undo, SizeStepsAndHiddenCells)
+{
+    struct Row {
+        const char* name;
+        std::function<void(Undo&)> change;
+        QSize after;
+    };
+    const Row rows[] = {
+        {"typed, then left", [](Undo& t) { t.typeSize(t.window.seWidth, "60"), t.leaveField(); }, {60, 8}},
+        {"typed, keys held in the field",
+         [](Undo& t) {
+             t.window.seHeight->lineEdit()->setFocus();
+             for (int i = 0; i < 3; ++i)
+                 QTest::keyClick(t.window.seHeight->lineEdit(), Qt::Key_Up);
+             t.leaveField();
+         },
+         {50, 11}},
+        // A click on a spin button takes the focus into its field.
+        {"stepped by the spin buttons, then left",
+         [](Undo& t) {
+             QTest::mouseClick(t.window.seHeight->downButton(), Qt::LeftButton);
+             QTest::mouseClick(t.window.seHeight->downButton(), Qt::LeftButton);
+             t.leaveField();
+         },
+         {50, 6}},
+        {"shrunk over painted cells", [](Undo& t) { t.typeSize(t.window.seWidth, "5"), t.leaveField(); }, {5, 8}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Probe::setAttr(window, 40, 6, ia9);
+        row.change(*this);
+        ASSERT_EQ(size(), row.after);
+        undo();
+        EXPECT_EQ(size(), QSize(50, 8));
+        EXPECT_EQ(fields(), QSize(50, 8));
+        EXPECT_EQ(cell(40, 6), ia9);
+        redo();
+        EXPECT_EQ(size(), row.after);
+        EXPECT_EQ(fields(), row.after);
+        undo();
+    }
+}
+
+// Clear empties hidden cells too; undone, they come back hidden, and the size
+// undone shows them.
+TEST_F(Undo, ClearOfHiddenCellsThenTheSizeUndone)
+{
+    paintCell(40, 6);
+    typeSize(window.seWidth, "5");
+    QTest::mouseClick(window.btnClear, Qt::LeftButton);
+    ASSERT_EQ(cell(40, 6), iaNone);
+    undo();
+    EXPECT_EQ(size(), QSize(5, 8));
+    EXPECT_EQ(cell(40, 6), iaRandom);
+    undo();
+    EXPECT_EQ(size(), QSize(50, 8));
+    EXPECT_EQ(Probe::getAttr(window, 40, 6), iaRandom);
+}
+
+TEST_F(Undo, NewStrokeAfterUndoDropsTheUndoneSteps)
+{
+    paintCell(1, 1);
+    paintCell(2, 2);
+    undo();
+    paintCell(3, 3);
+    redo();
+    ctrlY();
+    EXPECT_EQ(cell(2, 2), iaNone);
+    EXPECT_EQ(cell(3, 3), iaRandom);
+    undo();
+    EXPECT_EQ(cell(3, 3), iaNone);
+    EXPECT_EQ(cell(1, 1), iaRandom);
+}
+
+// Inside the field just edited the keys are the field's own: they take its text
+// back and forth, and the size follows the text as typing makes it.
+TEST_F(Undo, InAFieldJustEditedTheKeysAreTheFieldsOwn)
+{
+    paintCell(0, 0);
+    typeSize(window.seWidth, "7");
+    ASSERT_EQ(size(), QSize(7, 8));
+    undo();
+    EXPECT_EQ(window.seWidth->text(), QStringLiteral("50"));
+    EXPECT_EQ(size(), QSize(50, 8));
+    EXPECT_EQ(cell(0, 0), iaRandom) << "the stroke was not undone";
+    redo();
+    EXPECT_EQ(window.seWidth->text(), QStringLiteral("7"));
+    ctrlY();
+    EXPECT_EQ(window.seWidth->text(), QStringLiteral("7"));
+    // Once another step comes, the keys are the picture's again, in the field too.
+    paintCell(1, 1);
+    undo();
+    EXPECT_EQ(cell(1, 1), iaNone);
+    EXPECT_EQ(window.seWidth->text(), QStringLiteral("7"));
+    undo();
+    EXPECT_EQ(window.seWidth->text(), QStringLiteral("50"));
+    EXPECT_EQ(QApplication::focusWidget(), window.seWidth->lineEdit());
+}
+
+TEST_F(Undo, InThePreviewOneDigitTextAndNothingElseChanges)
+{
+    QTest::mouseClick(window.pnNumber8, Qt::LeftButton);
+    paintCell(2, 0);
+    QTest::mouseClick(window.sbPreview, Qt::LeftButton);
+    ASSERT_TRUE(window.sbPreview->Down());
+    const std::uint32_t before = RandomState;
+    undo();
+    const std::uint32_t after = RandomState;
+    RandomState = before;
+    Probe::makeText(window);
+    EXPECT_EQ(RandomState, after) << "an undo in the preview makes exactly one digit text";
+    EXPECT_TRUE(window.sbPreview->Down());
+    EXPECT_EQ(Probe::currentAttr(window), ia8);
+    EXPECT_EQ(window.pnCurrent->caption(), QStringLiteral("8"));
+    EXPECT_EQ(cell(2, 0), iaNone);
+}
+
+TEST_F(Undo, NothingWhilePaintingNorWithNothingLeft)
+{
+    undo();
+    redo();
+    EXPECT_EQ(size(), QSize(50, 8));
+    paintCell(0, 0);
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, at({15, 5}));
+    undo();
+    EXPECT_EQ(cell(0, 0), iaRandom);
+    EXPECT_EQ(cell(1, 0), iaRandom);
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, at({15, 5}));
+    undo();
+    EXPECT_EQ(cell(1, 0), iaNone);
+    EXPECT_EQ(cell(0, 0), iaRandom);
+}
+
+TEST_F(Undo, HundredStepsAreKept)
+{
+    for (int i = 0; i < 101; ++i)
+        Probe::setImageSize(window, 50, 8), paintCell(i % 50, i / 50);
+    for (int i = 0; i < 101; ++i)
+        undo();
+    EXPECT_EQ(cell(0, 0), iaRandom) << "the oldest stroke went first";
+    EXPECT_EQ(cell(1, 0), iaNone);
+}
+
+} // namespace
+} // namespace korvel
