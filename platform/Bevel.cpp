@@ -1,6 +1,6 @@
 #include "platform/Bevel.h"
 
-#include "platform/BevelLines.h"
+#include <QPainter>
 
 namespace korvel {
 
@@ -11,10 +11,14 @@ Bevel::Bevel(QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+// Not qDrawShadeLine: it turns the shadow over the top and ends the highlight a row short.
 void Bevel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    drawLoweredVerticalLine(painter, 0, 0, height() - 1, palette());
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawLine(0, 0, 0, height() - 1);
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawLine(1, 0, 1, height() - 1);
 }
 
 } // namespace korvel

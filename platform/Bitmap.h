@@ -13,6 +13,8 @@ namespace korvel {
 class Bitmap {
 public:
     explicit Bitmap(std::function<void()> changed);
+    // The canvas draws into this bitmap's own image.
+    Q_DISABLE_COPY_MOVE(Bitmap)
 
     int width() const { return m_width; }
     int height() const { return m_height; }

@@ -1,9 +1,8 @@
 #include "platform/Panel.h"
 
-#include "platform/BevelLines.h"
-
 #include <QMouseEvent>
 #include <QPainter>
+#include <qdrawutil.h>
 
 namespace korvel {
 
@@ -41,7 +40,7 @@ void Panel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(m_color));
-    drawBevelFrame(painter, rect(), palette(), m_bevel == Bevel::Raised);
+    qDrawShadePanel(&painter, rect(), palette(), m_bevel == Bevel::Lowered);
     painter.setPen(QColor(m_fontColor));
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter, m_caption);

@@ -86,14 +86,6 @@ SpinEdit::SpinEdit(QWidget* parent)
     connect(m_edit, &QLineEdit::textChanged, this, &SpinEdit::onEditTextChanged);
     connect(m_up, &QToolButton::clicked, this, [this] { step(1); });
     connect(m_down, &QToolButton::clicked, this, [this] { step(-1); });
-    connect(qApp, &QApplication::focusChanged, this, &SpinEdit::onFocusChanged);
-}
-
-// The base destructor clears the focus held by the line edit and so would report
-// the change to a field already half destroyed.
-SpinEdit::~SpinEdit()
-{
-    disconnect(qApp, &QApplication::focusChanged, this, &SpinEdit::onFocusChanged);
 }
 
 void SpinEdit::setRange(int minValue, int maxValue)
@@ -130,6 +122,9 @@ bool SpinEdit::eventFilter(QObject* watched, QEvent* event)
         return filterInputMethod(*static_cast<QInputMethodEvent*>(event));
     case QEvent::Drop:
         return filterDrop(*static_cast<QDropEvent*>(event));
+    case QEvent::FocusOut:
+        onFocusOut();
+        return false;
     default:
         return false;
     }
@@ -203,10 +198,13 @@ void SpinEdit::onEditTextChanged(const QString& text)
 }
 
 // Only a move to another control of this window puts the value back in range:
-// when the window loses the focus as a whole, the field keeps what it shows.
-void SpinEdit::onFocusChanged(QWidget* old, QWidget* now)
+// when the window loses the focus as a whole, the field keeps what it shows. Qt
+// names the new focus widget before it sends the edit its focus-out, and a menu
+// takes the keys with a focus-out but leaves the focus in the edit.
+void SpinEdit::onFocusOut()
 {
-    if (old != m_edit || now == nullptr || now == m_edit || now->window() != window())
+    const QWidget* now = QApplication::focusWidget();
+    if (now == nullptr || now == m_edit || now->window() != window())
         return;
     const int current = value();
     const int inRange = std::clamp(current, m_min, m_max);

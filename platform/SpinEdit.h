@@ -14,7 +14,6 @@ class SpinEdit : public QWidget {
     Q_OBJECT
 public:
     explicit SpinEdit(QWidget* parent = nullptr);
-    ~SpinEdit() override;
 
     void setRange(int minValue, int maxValue);
 
@@ -47,7 +46,7 @@ private:
     void refuse();
     void step(int delta);
     void onEditTextChanged(const QString& text);
-    void onFocusChanged(QWidget* old, QWidget* now);
+    void onFocusOut();
 
     QLineEdit* m_edit = nullptr;
     QToolButton* m_up = nullptr;

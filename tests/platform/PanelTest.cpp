@@ -15,20 +15,48 @@ QRgb paletteColor(const QWidget& widget, QPalette::ColorRole role)
     return widget.palette().color(role).rgb();
 }
 
-TEST(PanelLooks, BevelFramesTheColourAndTheCaptionSitsInTheMiddle)
+// The bottom and right sides run to the corners, so the top-right and
+// bottom-left pixels take the bottom-right colour.
+TEST(PanelLooks, OnePixelBevelAroundTheColour)
 {
     struct Row {
         const char* name;
+        QSize size;
         Panel::Bevel bevel;
         QPalette::ColorRole topLeft;
         QPalette::ColorRole bottomRight;
     };
     const Row rows[] = {
-        {"lowered", Panel::Bevel::Lowered, QPalette::Dark, QPalette::Light},
-        {"raised", Panel::Bevel::Raised, QPalette::Light, QPalette::Dark},
+        {"lowered-palette-panel", {25, 25}, Panel::Bevel::Lowered, QPalette::Dark, QPalette::Light},
+        {"raised-palette-panel", {25, 25}, Panel::Bevel::Raised, QPalette::Light, QPalette::Dark},
+        {"lowered-tool-panel", {532, 42}, Panel::Bevel::Lowered, QPalette::Dark, QPalette::Light},
+        {"raised-tool-panel", {532, 42}, Panel::Bevel::Raised, QPalette::Light, QPalette::Dark},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        Panel panel;
+        panel.resize(row.size);
+        panel.setColor(clMoneyGreen);
+        panel.setBevel(row.bevel);
+        const QImage image = panel.grab().toImage();
+
+        const QRgb topLeft = paletteColor(panel, row.topLeft);
+        const QRgb bottomRight = paletteColor(panel, row.bottomRight);
+        const int right = row.size.width() - 1;
+        const int bottom = row.size.height() - 1;
+        ASSERT_EQ(image.size(), row.size);
+        EXPECT_TRUE(test::pixelsMatch(image, [&](int x, int y) {
+            if (x == right || y == bottom)
+                return bottomRight;
+            return x == 0 || y == 0 ? topLeft : clMoneyGreen;
+        }));
+    }
+}
+
+TEST(PanelLooks, CaptionSitsInTheMiddleOfTheColour)
+{
+    for (const Panel::Bevel bevel : {Panel::Bevel::Lowered, Panel::Bevel::Raised}) {
+        SCOPED_TRACE(bevel == Panel::Bevel::Lowered ? "lowered" : "raised");
         Panel panel;
         QFont font(QStringLiteral("VL PGothic"));
         font.setPixelSize(12);
@@ -37,15 +65,8 @@ TEST(PanelLooks, BevelFramesTheColourAndTheCaptionSitsInTheMiddle)
         panel.setColor(clMoneyGreen);
         panel.setFontColor(clBlack);
         panel.setCaption(QStringLiteral("6"));
-        panel.setBevel(row.bevel);
+        panel.setBevel(bevel);
         const QImage image = panel.grab().toImage();
-
-        const QRgb topLeft = paletteColor(panel, row.topLeft);
-        const QRgb bottomRight = paletteColor(panel, row.bottomRight);
-        EXPECT_TRUE(test::pixelsMatch(image, [&](int, int) { return topLeft; }, QRect(0, 0, 24, 1)));
-        EXPECT_TRUE(test::pixelsMatch(image, [&](int, int) { return topLeft; }, QRect(0, 0, 1, 24)));
-        EXPECT_TRUE(test::pixelsMatch(image, [&](int, int) { return bottomRight; }, QRect(1, 24, 24, 1)));
-        EXPECT_TRUE(test::pixelsMatch(image, [&](int, int) { return bottomRight; }, QRect(24, 1, 1, 24)));
 
         // Inside the frame only the colour and the caption's ink, and the ink centred.
         QRect ink;

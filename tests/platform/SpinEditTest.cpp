@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -138,7 +139,35 @@ const Action deactivate = [](Form& form) {
     EXPECT_EQ(QApplication::focusWidget(), form.elsewhereButton);
 };
 
+const Action clickAway = [](Form& form) {
+    QTest::mouseClick(form.neighbour, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), form.neighbour);
+};
+
 const Action clearFocus = [](Form& form) { form.edit()->clearFocus(); };
+
+// A menu, as the edit's own context menu, takes the keys but leaves the focus.
+const Action menuShown = [](Form& form) {
+    QMenu menu(&form.window);
+    menu.addAction(QStringLiteral("item"));
+    menu.popup(form.field->mapToGlobal(QPoint(0, form.field->height())));
+    EXPECT_EQ(QApplication::activePopupWidget(), &menu);
+    EXPECT_EQ(QApplication::focusWidget(), form.edit());
+    menu.close();
+    EXPECT_EQ(QApplication::focusWidget(), form.edit());
+};
+
+// A popup with a control of its own takes the focus there, out of the window.
+const Action popupFocused = [](Form& form) {
+    QWidget popup(&form.window, Qt::Popup);
+    auto* edit = new QLineEdit(&popup);
+    edit->setFocus();
+    popup.move(form.field->mapToGlobal(QPoint(0, form.field->height())));
+    popup.show();
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    popup.close();
+    EXPECT_EQ(QApplication::focusWidget(), form.edit());
+};
 
 const Action reactivate = [](Form& form) {
     form.window.activateWindow();
@@ -249,7 +278,10 @@ TEST(SpinEdit, Leaving)
         {"letters-pasted", "", {pasted("abc"), leave}, "abc", 1, 0},
         {"fullwidth-digits-pasted", "", {pasted(QStringLiteral("１５０")), leave},
          QStringLiteral("１５０"), 1, 0},
+        {"clicked-away", "", {typed("150"), clickAway}, "100", 4, 0},
         {"window-deactivated", "", {typed("150"), deactivate}, "150", 3, 0},
+        {"menu-shown", "", {typed("150"), menuShown}, "150", 3, 0},
+        {"popup-focused", "", {typed("150"), popupFocused}, "150", 3, 0},
         {"focus-cleared", "", {typed("150"), clearFocus}, "150", 3, 0},
         {"left-after-reactivation", "",
          {typed("150"), deactivate, reactivate, leave}, "100", 4, 0},
@@ -347,12 +379,14 @@ TEST(SpinEdit, TabOrderSetOnTheFields)
     EXPECT_EQ(QApplication::focusWidget(), first->lineEdit());
 }
 
-// The base destructor reports the focus leaving; the sanitizer build catches a
-// report that reaches the half-destroyed field.
+// The base destructor takes the focus from the edit when the field is no longer
+// a SpinEdit; a rewrite reaching it then would work on destroyed members, which
+// the sanitizer build reports.
 TEST(SpinEdit, DestroyedWhileFocused)
 {
     Form form;
-    ASSERT_TRUE(form.open("150"));
+    ASSERT_TRUE(form.open("0"));
     delete form.field;
     EXPECT_EQ(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(form.changes, 0);
 }
