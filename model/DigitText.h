@@ -20,35 +20,37 @@ extern std::uint32_t RandomState;
 // One step of the 32-bit linear congruential generator on state, which is
 // RandomState or a copy of it held while a digit text is made; a value in
 // 0 .. range - 1.
+inline constexpr std::uint32_t RandomMultiplier = 134775813u;
+
 inline std::uint32_t NextRandom(std::uint32_t& state, std::uint32_t range)
 {
-    state = state * 134775813u + 1u;
+    state = state * RandomMultiplier + 1u;
     return static_cast<std::uint32_t>((std::uint64_t{state} * range) >> 32);
 }
 
-// One or two draws per cell, in this fixed order, whatever the attribute.
+// One or two draws per cell, in this fixed order, whatever the attribute. The
+// first draw of every cell is discarded, so that fixed digits advance the
+// generator too; where a second one follows, the two steps are taken as one:
+// the generator applied twice is again a linear congruential step, and only
+// the second state is read.
 inline char AttrToChar(std::uint32_t& state, TImageAttr attr)
 {
-    // Drawn for every cell and discarded, so that fixed digits advance the
-    // generator too.
-    NextRandom(state, 5);
+    constexpr std::uint32_t TwoStepMultiplier = RandomMultiplier * RandomMultiplier;
+    constexpr std::uint32_t TwoStepIncrement = RandomMultiplier + 1u;
+    constexpr char FixedDigits[] = {0, '0', '4', '6', '8', '9', 0};
+    const auto secondDraw = [&state] {
+        state = state * TwoStepMultiplier + TwoStepIncrement;
+        return static_cast<std::uint32_t>((std::uint64_t{state} * 5) >> 32);
+    };
     switch (attr) {
-    case ia0:
-        return '0';
-    case ia4:
-        return '4';
-    case ia6:
-        return '6';
-    case ia8:
-        return '8';
-    case ia9:
-        return '9';
-    case iaRandom:
-        return HoleDigits[NextRandom(state, 5)];
     case iaNone:
-        break;
+        return SolidDigits[secondDraw()];
+    case iaRandom:
+        return HoleDigits[secondDraw()];
+    default:
+        state = state * RandomMultiplier + 1u;
+        return FixedDigits[attr];
     }
-    return SolidDigits[NextRandom(state, 5)];
 }
 
 // Appends one line per row, top row first, each ended by CR LF; s is not cleared.

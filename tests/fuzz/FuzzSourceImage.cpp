@@ -296,11 +296,37 @@ char fixedDigit(TImageAttr attr)
     }
 }
 
+// The digit text drawn one generator step at a time, as the generator is
+// defined: every cell's first draw discarded, a second for empty and random cells.
+std::pair<std::string, std::uint32_t> referenceText(const Shadow& shadow, std::uint32_t state)
+{
+    const auto draw = [&state] {
+        state = state * 134775813u + 1u;
+        return static_cast<std::size_t>((std::uint64_t{state} * 5u) >> 32);
+    };
+    std::string text;
+    for (std::int32_t y = 0; y < shadow.height; ++y) {
+        for (std::int32_t x = 0; x < shadow.width; ++x) {
+            draw();
+            const TImageAttr attr = shadow.at(x, y);
+            if (attr == iaNone)
+                text += "12357"[draw()];
+            else if (attr == iaRandom)
+                text += "04689"[draw()];
+            else
+                text += fixedDigit(attr);
+        }
+        text += "\r\n";
+    }
+    return {text, state};
+}
+
 void makeText(const Window& window, const Shadow& shadow)
 {
     // MakeText appends, so whatever the string held must still lead it.
     static constexpr std::string_view Prefix = "kept";
     std::string s(Prefix);
+    const std::uint32_t before = RandomState;
     MakeText(window.data, window.width, window.height, s);
     require(s.compare(0, Prefix.size(), Prefix) == 0, "prefix kept");
     const std::string_view text = std::string_view(s).substr(Prefix.size());
@@ -322,6 +348,9 @@ void makeText(const Window& window, const Shadow& shadow)
                 require(c == fixedDigit(attr), "painted digit", x, y);
         }
     }
+    const auto [expected, state] = referenceText(shadow, before);
+    require(text == expected, "digit text");
+    require(RandomState == state, "generator state after the text");
 }
 
 } // namespace
