@@ -1,6 +1,7 @@
 #include "platform/Application.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QMessageBox>
 
 namespace korvel {
 
@@ -12,6 +13,12 @@ void Application::setTitle(const QString& title)
 QString Application::title()
 {
     return QGuiApplication::applicationDisplayName();
+}
+
+void Application::showError(const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, title(), text, QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
 }
 
 } // namespace korvel

@@ -2,8 +2,6 @@
 
 #include "platform/Application.h"
 
-#include <QApplication>
-#include <QMessageBox>
 #include <QWidget>
 
 namespace korvel {
@@ -19,9 +17,7 @@ void ExceptionDisplay::show(const QString& message)
 {
     if (QWidget* grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
-    QMessageBox box(QMessageBox::Critical, Application::title(), boxText(message), QMessageBox::Ok,
-                    QApplication::activeWindow());
-    box.exec();
+    Application::showError(boxText(message));
 }
 
 } // namespace korvel
