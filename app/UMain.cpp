@@ -6,9 +6,11 @@
 #include "platform/Clipboard.h"
 #include "platform/Colors.h"
 #include "platform/DesktopSession.h"
+#include "platform/DropTarget.h"
 #include "platform/ExceptionDisplay.h"
 #include "platform/Fonts.h"
 #include "platform/Image.h"
+#include "platform/ImageImport.h"
 #include "platform/KeyAction.h"
 #include "platform/Panel.h"
 #include "platform/PushButton.h"
@@ -18,7 +20,10 @@
 #include "platform/WindowPlacement.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -152,10 +157,16 @@ void TfrmKorvel::CreateControls()
     // bindings for every desktop.
     actRedo = new KeyAction(this, QKeySequence::keyBindings(QKeySequence::Redo)
                                       << QKeySequence(Qt::CTRL | Qt::Key_Y));
+    actPaste = new KeyAction(this, QKeySequence::keyBindings(QKeySequence::Paste));
     for (SpinEdit* field : {seWidth, seHeight}) {
         actUndo->takeFrom(field->lineEdit());
         actRedo->takeFrom(field->lineEdit());
+        // A size field pastes text as any line edit does; a picture it leaves to the window.
+        actPaste->takeFrom(field->lineEdit(), [] { return !QGuiApplication::clipboard()->mimeData()->hasText(); });
     }
+    dtPicture = new DropTarget(this);
+    dtPicture->watch(imgSrc);
+    dtPicture->watch(ScrollBox1->viewport());
 
     setTabOrder(btnClear, btnCopy);
     setTabOrder(btnCopy, seWidth);
@@ -180,6 +191,8 @@ void TfrmKorvel::BindHandlers()
     bindHandler(seHeight, &SpinEdit::editingFinished, this, [this] { SizeEditDone(seHeight); });
     bindHandler(actUndo, &KeyAction::triggered, this, &TfrmKorvel::actUndoExecute);
     bindHandler(actRedo, &KeyAction::triggered, this, &TfrmKorvel::actRedoExecute);
+    bindHandler(actPaste, &KeyAction::triggered, this, &TfrmKorvel::actPasteExecute);
+    bindHandler(dtPicture, &DropTarget::dropped, this, &TfrmKorvel::dtPictureDragDrop);
 }
 
 void TfrmKorvel::FormCreate(QObject*)
@@ -317,6 +330,21 @@ void TfrmKorvel::actRedoExecute(QObject*)
         RedoImage();
 }
 
+void TfrmKorvel::actPasteExecute(QObject*)
+{
+    if (Painting())
+        return;
+    LoadPicture(importImage(QGuiApplication::clipboard()->mimeData()), QStringLiteral("クリップボードの画像"));
+}
+
+void TfrmKorvel::dtPictureDragDrop(QObject*, const ImportedImage& Picture)
+{
+    if (Painting())
+        return;
+    LoadPicture(Picture, Picture.fileName.isEmpty() ? QStringLiteral("ドロップした画像")
+                                                    : QFileInfo(Picture.fileName).fileName());
+}
+
 void TfrmKorvel::SetImageSize(std::int32_t W, std::int32_t H)
 {
     // Sizes no bitmap of ours can hold (negative ones, a long run of typed
@@ -368,7 +396,7 @@ void TfrmKorvel::UndoImage()
     std::int32_t W = FImageWidth, H = FImageHeight;
     if (!FHistory.undo(FImageData, W, H))
         return;
-    ShowRestoredImage(W, H);
+    ShowImageSize(W, H);
     DrawImage();
 }
 
@@ -380,13 +408,36 @@ void TfrmKorvel::RedoImage()
     std::int32_t W = FImageWidth, H = FImageHeight;
     if (!FHistory.redo(FImageData, W, H))
         return;
-    ShowRestoredImage(W, H);
+    ShowImageSize(W, H);
     DrawImage();
 }
 
-// The size the history went back or forward to, in the bitmap and the fields,
-// without running SizeChange.
-void TfrmKorvel::ShowRestoredImage(std::int32_t W, std::int32_t H)
+// A picture taken in replaces every cell, hidden ones too, and the size, as
+// one step; its dark cells take the palette's attribute.
+void TfrmKorvel::LoadPicture(const ImportedImage& Picture, const QString& Name)
+{
+    switch (Picture.outcome) {
+    case ImportedImage::NoImage:
+        return;
+    case ImportedImage::Failed:
+        Application::showError(QStringLiteral("%1 を画像として読み込めません。\n%2").arg(Name, Picture.reason));
+        return;
+    case ImportedImage::Decoded:
+        break;
+    }
+    const PictureCells Cells = ConvertPicture(Picture.image);
+    RecordStep(skPicture);
+    korvel::ClearImage(FImageData);
+    ResizeImageData(FImageData, Cells.size.width, Cells.size.height);
+    korvel::SetAttrs(FImageData, Cells.size.width, Cells.size.height, Cells.painted, FCurrentAttr);
+    ShowImageSize(Cells.size.width, Cells.size.height);
+    DrawImage();
+    EndStep(skPicture);
+}
+
+// A size the history or a picture set, in the bitmap and the fields, without
+// running SizeChange.
+void TfrmKorvel::ShowImageSize(std::int32_t W, std::int32_t H)
 {
     FImageWidth = W;
     FImageHeight = H;

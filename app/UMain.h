@@ -3,6 +3,7 @@
 #include "model/CellLine.h"
 #include "model/DigitText.h"
 #include "model/ImageHistory.h"
+#include "model/PictureImport.h"
 #include "model/SourceImage.h"
 #include "platform/Image.h"
 
@@ -17,6 +18,8 @@
 namespace korvel {
 
 class Bevel;
+class DropTarget;
+struct ImportedImage;
 class KeyAction;
 class Panel;
 class PushButton;
@@ -26,7 +29,7 @@ class SpinEdit;
 
 // What the undo step being recorded began with: a stroke lasts until no
 // painting button is held, a size change until the field is left.
-enum TStepKind { skNone, skStroke, skClear, skSize };
+enum TStepKind { skNone, skStroke, skClear, skSize, skPicture };
 
 // Per mouse button: pressed over the picture outside the preview and not yet released.
 extern std::array<bool, 3> ButtonDown;
@@ -55,6 +58,8 @@ public:
     SpinEdit* seHeight = nullptr;
     KeyAction* actUndo = nullptr;
     KeyAction* actRedo = nullptr;
+    KeyAction* actPaste = nullptr;
+    DropTarget* dtPicture = nullptr;
 
     void FormCreate(QObject* Sender);
     void OnPaletteClick(QObject* Sender);
@@ -68,6 +73,8 @@ public:
     void SizeEditDone(QObject* Sender);
     void actUndoExecute(QObject* Sender);
     void actRedoExecute(QObject* Sender);
+    void actPasteExecute(QObject* Sender);
+    void dtPictureDragDrop(QObject* Sender, const ImportedImage& Picture);
 
 private:
     void CreateControls();
@@ -88,7 +95,8 @@ private:
     void EndStep(TStepKind Kind);
     void UndoImage();
     void RedoImage();
-    void ShowRestoredImage(std::int32_t W, std::int32_t H);
+    void ShowImageSize(std::int32_t W, std::int32_t H);
+    void LoadPicture(const ImportedImage& Picture, const QString& Name);
     bool EditingSizeField() const;
 
     bool GetStrokeAttr(TImageAttr& Attr) const;

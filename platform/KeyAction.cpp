@@ -19,8 +19,9 @@ KeyAction::KeyAction(QWidget* window, const QList<QKeySequence>& keys)
     }
 }
 
-void KeyAction::takeFrom(QWidget* widget)
+void KeyAction::takeFrom(QWidget* widget, std::function<bool()> when)
 {
+    m_takenFrom.insert(widget, std::move(when));
     widget->installEventFilter(this);
 }
 
@@ -30,7 +31,8 @@ bool KeyAction::eventFilter(QObject* watched, QEvent* event)
     // left unaccepted and unseen by the widget, it goes to the action.
     if (event->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (m_keys.contains(QKeySequence(key->keyCombination()))) {
+        const std::function<bool()>& when = m_takenFrom.value(watched);
+        if (m_keys.contains(QKeySequence(key->keyCombination())) && (!when || when())) {
             event->ignore();
             return true;
         }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
+
+#include <functional>
 
 class QShortcut;
 class QWidget;
@@ -19,9 +22,9 @@ public:
     // shortcuts with the same key.
     KeyAction(QWidget* window, const QList<QKeySequence>& keys);
 
-    // The widget (a line edit, whose undo keys are its own) lets the keys
-    // reach the action instead.
-    void takeFrom(QWidget* widget);
+    // The widget (a line edit, whose undo and paste keys are its own) lets the
+    // keys reach the action instead, whenever `when` says so (always without it).
+    void takeFrom(QWidget* widget, std::function<bool()> when = {});
 
 signals:
     void triggered(QObject* sender);
@@ -30,6 +33,7 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QList<QKeySequence> m_keys;
+    QHash<QObject*, std::function<bool()>> m_takenFrom;
 };
 
 } // namespace korvel

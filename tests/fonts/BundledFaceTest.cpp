@@ -6,8 +6,10 @@
 #include "platform/Panel.h"
 #include "platform/SpeedButton.h"
 #include "platform/SpinEdit.h"
+#include "tests/support/Digits.h"
 #include "tests/support/KorvelProbe.h"
 #include "tests/support/MessageBoxWatcher.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QAbstractButton>
 #include <QFontDatabase>
@@ -94,12 +96,11 @@ TEST(BundledFaceTest, PreviewFaceIsTheBundledOneAndFillsCleanly)
     EXPECT_TRUE(digitsFillCleanly(face, pixelSize));
 }
 
+using BundledFaceWindowTest = test::WindowFixture;
+
 // Every digit of each row in view, each keeping both holes of its 8.
-TEST(BundledFaceTest, EightsPreviewTwoHolesEachAcrossTheWholePicture)
+TEST_F(BundledFaceWindowTest, EightsPreviewTwoHolesEachAcrossTheWholePicture)
 {
-    TfrmKorvel window;
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 50; ++x)
             Probe::setAttr(window, x, y, ia8);
@@ -109,13 +110,13 @@ TEST(BundledFaceTest, EightsPreviewTwoHolesEachAcrossTheWholePicture)
     ASSERT_EQ(picture.size(), QSize(501, 8 * lineHeight));
     for (int line = 0; line < 8; ++line) {
         SCOPED_TRACE(testing::Message() << "line " << line);
-        EXPECT_EQ(whiteRegions(picture.copy(0, line * lineHeight, picture.width(), lineHeight)), 100);
+        EXPECT_EQ(whiteRegions(picture.copy(0, line * lineHeight, picture.width(), lineHeight)),
+                  50 * test::holesOf('8'));
     }
 }
 
-TEST(BundledFaceTest, EveryCaptionIsDrawnWithRealGlyphs)
+TEST_F(BundledFaceWindowTest, EveryCaptionIsDrawnWithRealGlyphs)
 {
-    TfrmKorvel window;
     int captions = 0;
     for (const Panel* panel : window.findChildren<Panel*>()) {
         if (panel->caption().isEmpty())
@@ -133,12 +134,11 @@ TEST(BundledFaceTest, EveryCaptionIsDrawnWithRealGlyphs)
 }
 
 // Whatever is typed or pasted into them.
-TEST(BundledFaceTest, SizeFieldsDrawAllPrintableAscii)
+TEST_F(BundledFaceWindowTest, SizeFieldsDrawAllPrintableAscii)
 {
     QString ascii;
     for (char16_t c = u' '; c <= u'~'; ++c)
         ascii += QChar(c);
-    TfrmKorvel window;
     for (const QLineEdit* field : {window.seWidth->lineEdit(), window.seHeight->lineEdit()})
         EXPECT_TRUE(drawnWithRealGlyphs(ascii, field->font(), &window));
 }

@@ -1,9 +1,11 @@
 #include "model/DigitText.h"
-#include "base/Exception.h"
 #include "platform/Clipboard.h"
 #include "platform/PushButton.h"
+#include "tests/support/Digits.h"
 #include "tests/support/KorvelProbe.h"
 #include "tests/support/MessageBoxWatcher.h"
+#include "tests/support/RecordingClipboard.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -11,20 +13,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvel {
 namespace {
 
 using Probe = TfrmKorvelProbe;
-
-// The first two lines of the start image's digit text after one and after two
-// presses: each test case runs in a fresh process, whose generator starts at 0.
-const std::string FirstTextLines[2] = {"12513372227222212771111552352257351751572572711315",
-                                       "11523371112272522553713157525522717552332371372353"};
-const std::string SecondTextLines[2] = {"55211712271527151232713535517253377137321325157357",
-                                        "22773525517317172251221175232153523332532315277133"};
+using StartLines = std::array<std::string_view, 2>;
 
 const std::string Tail = "\r\n" + std::string(InstructionLine);
 
@@ -57,7 +56,7 @@ std::vector<std::string> linesOf(const std::string& digits)
 }
 
 // Eight lines of fifty digits without a hole, as the empty start image gives.
-void expectStartImageDigits(const std::string& digits, const std::string (&firstLines)[2])
+void expectStartImageDigits(const std::string& digits, const StartLines& firstLines)
 {
     EXPECT_EQ(digits.size(), 416u);
     const std::vector<std::string> lines = linesOf(digits);
@@ -66,38 +65,17 @@ void expectStartImageDigits(const std::string& digits, const std::string (&first
     EXPECT_EQ(lines[1], firstLines[1]);
     for (const std::string& line : lines) {
         EXPECT_EQ(line.size(), 50u) << line;
-        EXPECT_EQ(line.find_first_not_of("12357"), std::string::npos) << line;
+        EXPECT_TRUE(std::ranges::all_of(line, test::isSolidDigit)) << line;
     }
 }
 
-class ThrowingClipboard : public Clipboard {
-public:
-    void setText(const QString& text) override
-    {
-        texts.push_back(text);
-        throw Exception("クリップボードを開くことができません");
-    }
-
-    std::vector<QString> texts;
-};
-
-class CopyTest : public testing::Test {
+class CopyTest : public test::WindowFixture {
 protected:
-    void SetUp() override
-    {
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    }
-
-    void TearDown() override { replaceClipboard(nullptr); }
-
     QString copy()
     {
         QTest::mouseClick(window.btnCopy, Qt::LeftButton);
         return QGuiApplication::clipboard()->text();
     }
-
-    TfrmKorvel window;
 };
 
 TEST_F(CopyTest, FirstCopyHoldsTheStartImageAndTheInstructionLine)
@@ -105,7 +83,7 @@ TEST_F(CopyTest, FirstCopyHoldsTheStartImageAndTheInstructionLine)
     const QString copied = copy();
 
     EXPECT_EQ(copied.size(), 416 + 2 + QString::fromUtf8(InstructionLine).size());
-    expectStartImageDigits(digitTextOf(copied), FirstTextLines);
+    expectStartImageDigits(digitTextOf(copied), test::FirstStartLines);
 }
 
 TEST_F(CopyTest, SecondCopyDrawsNewDigits)
@@ -114,7 +92,7 @@ TEST_F(CopyTest, SecondCopyDrawsNewDigits)
     const std::string second = digitTextOf(copy());
 
     EXPECT_NE(second, first);
-    expectStartImageDigits(second, SecondTextLines);
+    expectStartImageDigits(second, test::SecondStartLines);
 }
 
 TEST_F(CopyTest, OneCellImageGivesOneThenTwoThenFive)
@@ -129,15 +107,12 @@ TEST_F(CopyTest, OneCellImageGivesOneThenTwoThenFive)
 
 TEST_F(CopyTest, PaintedDigitsCopyTheSameTextEveryTime)
 {
-    const TImageAttr rows[2][5] = {{ia0, ia4, ia6, ia8, ia9}, {ia9, ia8, ia6, ia4, ia0}};
     Probe::setImageSize(window, 5, 2);
-    for (std::int32_t y = 0; y < 2; ++y)
-        for (std::int32_t x = 0; x < 5; ++x)
-            Probe::setAttr(window, x, y, rows[y][x]);
+    paint(test::HoleDigitRows);
 
     for (int press = 1; press <= 3; ++press) {
         SCOPED_TRACE(press);
-        EXPECT_EQ(copy().toStdString(), ClipboardText("04689\r\n98640\r\n"));
+        EXPECT_EQ(copy().toStdString(), ClipboardText(test::HoleDigitRowsText));
     }
 }
 
@@ -146,35 +121,21 @@ TEST_F(CopyTest, PaintedDigitsCopyTheSameTextEveryTime)
 TEST_F(CopyTest, FailedCopyShowsTheErrorAndAdvancesTheGenerator)
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
-    ThrowingClipboard failing;
+    test::RecordingClipboard failing;
+    failing.refuses = true;
     replaceClipboard(&failing);
 
-    QString text;
-    QString title;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-    qsizetype buttonCount = 0;
-    test::MessageBoxWatcher watcher([&](QMessageBox& box) {
-        text = box.text();
-        title = box.windowTitle();
-        icon = box.icon();
-        buttons = box.standardButtons();
-        buttonCount = box.buttons().size();
-    });
+    test::MessageBoxWatcher watcher;
     QTest::mouseClick(window.btnCopy, Qt::LeftButton);
 
     ASSERT_EQ(watcher.seen(), 1);
-    EXPECT_EQ(text.toStdString(), "クリップボードを開くことができません.");
-    EXPECT_EQ(title.toStdString(), "コルベルジェネレータ");
-    EXPECT_EQ(icon, QMessageBox::Critical);
-    EXPECT_EQ(buttons, QMessageBox::Ok);
-    EXPECT_EQ(buttonCount, 1);
+    EXPECT_TRUE(test::isErrorBox(watcher.boxes()[0], "クリップボードを開くことができません."));
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "earlier");
-    ASSERT_EQ(failing.texts.size(), 1u);
-    expectStartImageDigits(digitTextOf(failing.texts[0]), FirstTextLines);
+    ASSERT_EQ(failing.copies, 1);
+    expectStartImageDigits(digitTextOf(failing.last), test::FirstStartLines);
 
     replaceClipboard(nullptr);
-    expectStartImageDigits(digitTextOf(copy()), SecondTextLines);
+    expectStartImageDigits(digitTextOf(copy()), test::SecondStartLines);
 }
 
 } // namespace

@@ -4,8 +4,11 @@
 #include "platform/Panel.h"
 #include "platform/ScrollBox.h"
 #include "platform/SpeedButton.h"
+#include "tests/support/GridLooks.h"
 #include "tests/support/KorvelProbe.h"
 #include "tests/support/MessageBoxWatcher.h"
+#include "tests/support/PixelCheck.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QApplication>
 #include <QTest>
@@ -23,6 +26,8 @@ namespace korvel {
 namespace {
 
 using Probe = TfrmKorvelProbe;
+
+using test::CellPitch;
 
 // The start-up grid: 50 x 8 cells, so the closing lines are x = 500 and y = 80.
 constexpr int CellsWide = 50;
@@ -92,40 +97,6 @@ struct Cell {
     TImageAttr attr;
 };
 
-struct Looks {
-    QString caption;
-    QRgb color;
-    QRgb fontColor;
-};
-
-const Looks RandomLooks{QStringLiteral("R"), qRgb(0, 0, 0), qRgb(255, 255, 255)};
-const Looks Looks0{QStringLiteral("0"), qRgb(255, 0, 255), qRgb(0, 0, 0)};
-const Looks Looks4{QStringLiteral("4"), qRgb(166, 202, 240), qRgb(0, 0, 0)};
-const Looks Looks6{QStringLiteral("6"), qRgb(192, 220, 192), qRgb(0, 0, 0)};
-const Looks Looks8{QStringLiteral("8"), qRgb(0, 255, 255), qRgb(0, 0, 0)};
-const Looks Looks9{QStringLiteral("9"), qRgb(0, 255, 0), qRgb(0, 0, 0)};
-
-QRgb gridColor(TImageAttr attr)
-{
-    switch (attr) {
-    case iaNone:
-        return qRgb(255, 255, 255);
-    case ia0:
-        return Looks0.color;
-    case ia4:
-        return Looks4.color;
-    case ia6:
-        return Looks6.color;
-    case ia8:
-        return Looks8.color;
-    case ia9:
-        return Looks9.color;
-    case iaRandom:
-        break;
-    }
-    return RandomLooks.color;
-}
-
 std::vector<Cell> inRow(int y, int fromX, int toX, TImageAttr attr)
 {
     std::vector<Cell> cells;
@@ -162,8 +133,8 @@ struct Row {
     // Every other cell stays empty.
     std::vector<Cell> cells = {};
     Flags buttonDown = NoFlags;
+    // Chosen in the palette, and so shown in the current panel.
     TImageAttr current = iaRandom;
-    Looks looks = RandomLooks;
     // When not empty, the first press over the picture also runs a handler that
     // throws, and these steps run while its error box is open.
     std::vector<Step> whileErrorBox = {};
@@ -221,15 +192,11 @@ private:
     int m_count = 0;
 };
 
-class PaintingTest : public testing::TestWithParam<Row> {
+class PaintingTest : public test::WindowFixture, public testing::WithParamInterface<Row> {
 protected:
     void SetUp() override
     {
-        // The flags belong to the process and are never reset: only a fresh one
-        // (ctest runs each case on its own) starts with all buttons up.
-        ASSERT_EQ(ButtonDown, NoFlags) << "run each case in a process of its own";
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_NO_FATAL_FAILURE(WindowFixture::SetUp());
         ASSERT_EQ(Probe::width(window), CellsWide);
         ASSERT_EQ(Probe::height(window), CellsHigh);
         counter = std::make_unique<RepaintCounter>(window);
@@ -332,7 +299,6 @@ protected:
         });
     }
 
-    TfrmKorvel window;
     std::unique_ptr<RepaintCounter> counter;
     bool thrown = false;
 };
@@ -348,23 +314,6 @@ testing::AssertionResult cellsAre(const TfrmKorvel& w, const std::vector<Cell>& 
             if (got != want[x][y])
                 return testing::AssertionFailure() << "cell (" << x << ", " << y << ") is "
                                                    << int(got) << ", expected " << int(want[x][y]);
-        }
-    }
-    return testing::AssertionSuccess();
-}
-
-// Each cell's inside, as the grid view shows it.
-testing::AssertionResult gridShows(const TfrmKorvel& w)
-{
-    const QImage& picture = Probe::picture(w);
-    for (int y = 0; y < CellsHigh; ++y) {
-        for (int x = 0; x < CellsWide; ++x) {
-            const QRgb want = gridColor(Probe::getAttr(w, x, y));
-            const QRgb got = picture.pixel(10 * x + 5, 10 * y + 5) | 0xFF000000;
-            if (got != want)
-                return testing::AssertionFailure()
-                    << "cell (" << x << ", " << y << ") shows #" << std::hex << got
-                    << ", expected #" << want;
         }
     }
     return testing::AssertionSuccess();
@@ -395,13 +344,18 @@ TEST_P(PaintingTest, Sequence)
     }
     EXPECT_TRUE(cellsAre(window, row.cells));
     if (!window.sbPreview->Down()) {
-        EXPECT_TRUE(gridShows(window));
+        // The repaint counter keeps its mark in the top-left pixel.
+        const auto grid = gridView();
+        EXPECT_TRUE(test::pixelsMatch(Probe::picture(window), [&](int x, int y) {
+            return x == 0 && y == 0 ? Probe::MarkColor : grid(x, y);
+        }));
     }
     EXPECT_EQ(ButtonDown, row.buttonDown);
     EXPECT_EQ(Probe::currentAttr(window), row.current);
-    EXPECT_EQ(window.pnCurrent->caption(), row.looks.caption);
-    EXPECT_EQ(window.pnCurrent->color() | 0xFF000000, row.looks.color);
-    EXPECT_EQ(window.pnCurrent->fontColor() | 0xFF000000, row.looks.fontColor);
+    const test::AttrLooks& looks = test::looksOf(row.current);
+    EXPECT_EQ(window.pnCurrent->caption(), QString(QLatin1Char(looks.caption)));
+    EXPECT_EQ(window.pnCurrent->color() | 0xFF000000, looks.color);
+    EXPECT_EQ(window.pnCurrent->fontColor() | 0xFF000000, looks.captionColor);
 }
 
 std::string rowName(const testing::TestParamInfo<Row>& info)
@@ -414,11 +368,11 @@ constexpr auto R = Qt::RightButton;
 constexpr auto M = Qt::MiddleButton;
 
 const Row PaletteRows[] = {
-    {.name = "Number0", .steps = {click(On::Number0)}, .repaints = {0}, .current = ia0, .looks = Looks0},
-    {.name = "Number4", .steps = {click(On::Number4)}, .repaints = {0}, .current = ia4, .looks = Looks4},
-    {.name = "Number6", .steps = {click(On::Number6)}, .repaints = {0}, .current = ia6, .looks = Looks6},
-    {.name = "Number8", .steps = {click(On::Number8)}, .repaints = {0}, .current = ia8, .looks = Looks8},
-    {.name = "Number9", .steps = {click(On::Number9)}, .repaints = {0}, .current = ia9, .looks = Looks9},
+    {.name = "Number0", .steps = {click(On::Number0)}, .repaints = {0}, .current = ia0},
+    {.name = "Number4", .steps = {click(On::Number4)}, .repaints = {0}, .current = ia4},
+    {.name = "Number6", .steps = {click(On::Number6)}, .repaints = {0}, .current = ia6},
+    {.name = "Number8", .steps = {click(On::Number8)}, .repaints = {0}, .current = ia8},
+    {.name = "Number9", .steps = {click(On::Number9)}, .repaints = {0}, .current = ia9},
     {.name = "RandomAfterNumber8",
      .steps = {click(On::Number8), click(On::Random)},
      .repaints = {0, 0}},
@@ -430,21 +384,18 @@ const Row PaletteRows[] = {
     {.name = "CurrentPanelHasNoClick",
      .steps = {click(On::Number4), click(On::Current)},
      .repaints = {0, 0},
-     .current = ia4,
-     .looks = Looks4},
+     .current = ia4},
     {.name = "ChoosingKeepsAStaleFlag",
      .steps = {press(L, {5, 5}), click(On::Number4)},
      .repaints = {1, 0},
      .cells = {{0, 0, iaRandom}},
      .buttonDown = LeftFlag,
      .current = ia4,
-     .looks = Looks4,
      .whileErrorBox = {release(L, {5, 5})}},
     {.name = "ChoosingInThePreview",
      .steps = {click(On::Preview), click(On::Number9)},
      .repaints = {1, 0},
-     .current = ia9,
-     .looks = Looks9},
+     .current = ia9},
 };
 
 INSTANTIATE_TEST_SUITE_P(Palette, PaintingTest, testing::ValuesIn(PaletteRows), rowName);
@@ -456,32 +407,32 @@ const Row PictureRows[] = {
      .cells = {{0, 0, iaRandom}},
      .buttonDown = LeftFlag},
     {.name = "PressAtFirstCellsLastPixel",
-     .steps = {press(L, {9, 9})},
+     .steps = {press(L, {CellPitch - 1, CellPitch - 1})},
      .repaints = {1},
      .cells = {{0, 0, iaRandom}},
      .buttonDown = LeftFlag},
     {.name = "PressAtSecondColumn",
-     .steps = {press(L, {10, 0})},
+     .steps = {press(L, {CellPitch, 0})},
      .repaints = {1},
      .cells = {{1, 0, iaRandom}},
      .buttonDown = LeftFlag},
     {.name = "PressAtLastCell",
-     .steps = {press(L, {10 * CellsWide - 1, 10 * CellsHigh - 1})},
+     .steps = {press(L, {CellPitch * CellsWide - 1, CellPitch * CellsHigh - 1})},
      .repaints = {1},
      .cells = {{CellsWide - 1, CellsHigh - 1, iaRandom}},
      .buttonDown = LeftFlag},
     {.name = "PressOnClosingRightLine",
-     .steps = {press(L, {10 * CellsWide, 40})},
+     .steps = {press(L, {CellPitch * CellsWide, 40})},
      .repaints = {0},
      .buttonDown = LeftFlag},
     {.name = "PressOnClosingBottomLine",
-     .steps = {press(L, {250, 10 * CellsHigh})},
+     .steps = {press(L, {250, CellPitch * CellsHigh})},
      .repaints = {0},
      .buttonDown = LeftFlag},
     // Left of the picture is cell -1, so the line from there sets cell 0 alone.
     {.name = "PositionsBetweenPixelsRoundDown",
      .steps = {press(L, {-0.4, 5}), move({9.6, 9.6}), release(L, {-5, 5}),
-               press(L, {10 * CellsWide - 0.5, 10 * CellsHigh - 0.5})},
+               press(L, {CellPitch * CellsWide - 0.5, CellPitch * CellsHigh - 0.5})},
      .repaints = {0, 1, 0, 1},
      .cells = {{0, 0, iaRandom}, {CellsWide - 1, CellsHigh - 1, iaRandom}},
      .buttonDown = LeftFlag},
@@ -495,8 +446,7 @@ const Row PictureRows[] = {
      .repaints = {0, 1, 1, 1, 0, 0, 1, 1},
      .cells = {{0, 0, ia0}},
      .buttonDown = RightFlag,
-     .current = ia0,
-     .looks = Looks0},
+     .current = ia0},
     {.name = "LeftWinsOverRightUntilReleased",
      .steps = {press(L, {5, 5}), move({15, 5}), move({25, 5}), press(R, {25, 5}), release(L, {25, 5}),
                move({5, 5})},
@@ -513,12 +463,11 @@ const Row PictureRows[] = {
      .repaints = {0, 1, 1, 1, 0, 1},
      .cells = {{0, 0, ia9}, {1, 0, ia9}, {2, 0, ia9}},
      .buttonDown = LeftFlag,
-     .current = ia9,
-     .looks = Looks9},
+     .current = ia9},
     // Lines between positions outside set the cells they cross inside.
     {.name = "DragLeavingAndReenteringPaintsInsideOnly",
      .steps = {press(L, {5, 5}), move({15, 5}), move({-30, -30}), move({25, 5}), move({25, 150}),
-               move({35, 150}), move({35, 5}), move({10 * CellsWide, 5})},
+               move({35, 150}), move({35, 5}), move({CellPitch * CellsWide, 5})},
      .repaints = {1, 1, 0, 1, 1, 0, 1, 1},
      .cells = inRow(0, 0, CellsWide - 1, iaRandom) + inColumn(2, 1, 7, iaRandom)
          + inColumn(3, 1, 7, iaRandom),
@@ -584,8 +533,8 @@ TEST_F(PaintingTagTest, UnknownTagChoosesRandom)
     perform(click(On::Number6));
 
     EXPECT_EQ(Probe::currentAttr(window), iaRandom);
-    EXPECT_EQ(window.pnCurrent->caption(), Looks6.caption);
-    EXPECT_EQ(window.pnCurrent->color() | 0xFF000000, Looks6.color);
+    EXPECT_EQ(window.pnCurrent->caption(), QString(QLatin1Char(test::looksOf(ia6).caption)));
+    EXPECT_EQ(window.pnCurrent->color() | 0xFF000000, test::looksOf(ia6).color);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/PreviewFace.h"
 #include "platform/Fonts.h"
+#include "tests/support/Digits.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -18,10 +19,9 @@ const QString SlashedZeroFace = QStringLiteral("VL Gothic");
 // to 16 px, the range the bundled face is held to.
 TEST(PreviewFaceTest, StandInAndBundledFaceFillCleanlyAtThePreviewSizes)
 {
-    const std::array<int, 10> holes = {1, 0, 0, 0, 1, 0, 1, 0, 2, 1};
     for (int pixelSize = 11; pixelSize <= 16; ++pixelSize) {
         SCOPED_TRACE(testing::Message() << pixelSize << " px");
-        EXPECT_EQ(digitHoleCounts(DefaultStandIn, pixelSize), holes);
+        EXPECT_EQ(digitHoleCounts(DefaultStandIn, pixelSize), test::DigitHoles);
         EXPECT_TRUE(digitsFillCleanly(DefaultStandIn, pixelSize));
         EXPECT_TRUE(digitsFillCleanly(BundledGothicFace, pixelSize));
     }
@@ -34,10 +34,18 @@ struct FailingCase {
     std::array<int, 10> holes;
 };
 
+// The holes a clean face keeps, but for one digit's.
+std::array<int, 10> holesBut(char digit, int holes)
+{
+    std::array<int, 10> counts = test::DigitHoles;
+    counts[static_cast<std::size_t>(digit - '0')] = holes;
+    return counts;
+}
+
 const FailingCase FailingCases[] = {
-    {"slashed zero", SlashedZeroFace, 12, {2, 0, 0, 0, 1, 0, 1, 0, 2, 1}},
-    {"9 split in two at 10 px", DefaultStandIn, 10, {1, 0, 0, 0, 1, 0, 1, 0, 2, 2}},
-    {"0 and 8 shut in a gap between them at 8 px", DefaultStandIn, 8, {1, 0, 0, 0, 1, 0, 1, 0, 2, 1}},
+    {"slashed zero", SlashedZeroFace, 12, holesBut('0', 2)},
+    {"9 split in two at 10 px", DefaultStandIn, 10, holesBut('9', 2)},
+    {"0 and 8 shut in a gap between them at 8 px", DefaultStandIn, 8, test::DigitHoles},
 };
 
 TEST(PreviewFaceTest, CheckFailsFacesWhoseDigitsKeepOtherWhite)

@@ -6,9 +6,12 @@
 #include "platform/ScrollBox.h"
 #include "platform/SpeedButton.h"
 #include "platform/SpinEdit.h"
+#include "tests/support/Digits.h"
+#include "tests/support/GridLooks.h"
 #include "tests/support/KorvelProbe.h"
 #include "tests/support/PixelCheck.h"
 #include "tests/support/RecordingClipboard.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -61,40 +64,14 @@ std::vector<QRect> whiteRegions(const QImage& image)
     return regions;
 }
 
-int holesOf(char digit)
-{
-    switch (digit) {
-    case '0':
-    case '4':
-    case '6':
-    case '9':
-        return 1;
-    case '8':
-        return 2;
-    default:
-        return 0;
-    }
-}
+using test::holesOf;
 
-class PreviewTest : public testing::Test {
+class PreviewTest : public test::WindowFixture {
 protected:
     void SetUp() override
     {
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_NO_FATAL_FAILURE(WindowFixture::SetUp());
         replaceClipboard(&recorder);
-    }
-    void TearDown() override { replaceClipboard(nullptr); }
-
-    void paint(std::initializer_list<std::initializer_list<TImageAttr>> rows)
-    {
-        int y = 0;
-        for (const auto& row : rows) {
-            int x = 0;
-            for (TImageAttr attr : row)
-                Probe::setAttr(window, x++, y, attr);
-            ++y;
-        }
     }
 
     // Runs action and gives back the digit text it drew, rebuilt from the
@@ -119,7 +96,6 @@ protected:
         return QFontMetrics(font).height();
     }
 
-    TfrmKorvel window;
     test::RecordingClipboard recorder;
 };
 
@@ -156,7 +132,7 @@ TEST_F(PreviewTest, EightsKeepTwoHolesEachOneLineOfDigitsPerRow)
         ASSERT_EQ(r.bottom() / lh, line) << "a hole spans two lines";
         ++perLine[line];
     }
-    EXPECT_EQ(perLine, std::vector<int>(3, 20));
+    EXPECT_EQ(perLine, std::vector<int>(3, 10 * holesOf('8')));
 }
 
 TEST_F(PreviewTest, HolesSitUnderTheirDigitsAndSolidDigitsLeaveNone)
@@ -255,8 +231,8 @@ TEST_F(PreviewTest, OneCellImageDrawsOneThenTheCopyYieldsTwo)
     EXPECT_TRUE(test::pixelsMatch(Probe::picture(window), black));
 
     QTest::mouseClick(window.btnCopy, Qt::LeftButton);
-    ASSERT_EQ(recorder.texts.size(), 1u);
-    EXPECT_TRUE(recorder.texts[0].startsWith(QStringLiteral("2\r\n\r\n")));
+    ASSERT_EQ(recorder.copies, 1);
+    EXPECT_TRUE(recorder.last.startsWith(QStringLiteral("2\r\n\r\n")));
 }
 
 TEST_F(PreviewTest, OnOffOnDrawsNewDigitsWithTheHoleDigitsInPlace)
@@ -270,7 +246,7 @@ TEST_F(PreviewTest, OnOffOnDrawsNewDigitsWithTheHoleDigitsInPlace)
     EXPECT_FALSE(window.sbPreview->Down());
     EXPECT_EQ(Probe::picture(window).size(), QSize(501, 81));
     EXPECT_TRUE(test::pixelsMatch(Probe::picture(window), [&](int x, int y) {
-        return x == 0 && y == 0 ? clGray : grid.pixel(x, y);
+        return x == 0 && y == 0 ? test::GridLineColor : grid.pixel(x, y);
     }));
 
     const std::string second = textDrawnBy([&] { togglePreview(); });
@@ -292,6 +268,7 @@ TEST_F(PreviewTest, UncoveringAndScrollingDrawNothing)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.ScrollBox1->verticalScrollBar()->setValue(300);
+    ASSERT_EQ(window.ScrollBox1->verticalScrollBar()->value(), 300) << "the picture did not scroll";
     window.imgSrc->repaint();
     QCoreApplication::processEvents();
     EXPECT_EQ(RandomState, state);

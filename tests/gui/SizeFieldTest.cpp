@@ -3,7 +3,9 @@
 #include "platform/PushButton.h"
 #include "platform/SpeedButton.h"
 #include "platform/SpinEdit.h"
+#include "tests/support/GridLooks.h"
 #include "tests/support/KorvelProbe.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -123,7 +125,7 @@ Action paint(std::int32_t x, std::int32_t y, TImageAttr attr)
     return [=](TfrmKorvel& w) { Probe::setAttr(w, x, y, attr); };
 }
 
-// How tall the bitmap is: the grid's 10 pixels a row, or the preview's text lines.
+// How tall the bitmap is: the grid's cell pitch a row, or the preview's text lines.
 enum class PictureRows { Grid, TextLines };
 
 constexpr bool Repainted = true;
@@ -198,13 +200,12 @@ testing::AssertionResult cellsAre(const TfrmKorvel& w, const std::vector<Cell>& 
     return testing::AssertionSuccess();
 }
 
-class SizeFieldTest : public testing::TestWithParam<Row> {
+class SizeFieldTest : public test::WindowFixture, public testing::WithParamInterface<Row> {
 protected:
     void SetUp() override
     {
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_NO_FATAL_FAILURE(WindowFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(activate());
         ASSERT_EQ(window.seWidth->text(), QStringLiteral("50"));
         ASSERT_EQ(window.seHeight->text(), QStringLiteral("8"));
         ASSERT_TRUE(storeHolds(window, {50, 8}));
@@ -214,13 +215,12 @@ protected:
 
     QSize expectedPicture(const Step& step)
     {
-        const int width = 10 * step.image.width() + 1;
+        const int width = test::CellPitch * step.image.width() + 1;
         if (step.rows == PictureRows::TextLines)
             return {width, Probe::previewLineHeight(window) * step.image.height()};
-        return {width, 10 * step.image.height() + 1};
+        return {width, test::CellPitch * step.image.height() + 1};
     }
 
-    TfrmKorvel window;
     int beeps = 0;
 };
 

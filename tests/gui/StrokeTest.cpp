@@ -1,6 +1,7 @@
 #include "app/UMain.h"
 #include "platform/Image.h"
 #include "tests/support/KorvelProbe.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QTest>
 
@@ -143,14 +144,13 @@ const Row Rows[] = {
      3},
 };
 
-class StrokeTest : public testing::TestWithParam<Row> {
+class StrokeTest : public test::WindowFixture, public testing::WithParamInterface<Row> {
 protected:
+    StrokeTest() { window.resize(700, 600); }
+
     void SetUp() override
     {
-        ButtonDown = {};
-        window.resize(700, 600);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_NO_FATAL_FAILURE(WindowFixture::SetUp());
         Probe::setImageSize(window, Side, Side);
     }
 
@@ -170,8 +170,6 @@ protected:
             break;
         }
     }
-
-    TfrmKorvel window;
 };
 
 TEST_P(StrokeTest, SetsEveryCellAlongTheLines)

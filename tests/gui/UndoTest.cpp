@@ -5,7 +5,9 @@
 #include "platform/PushButton.h"
 #include "platform/SpeedButton.h"
 #include "platform/SpinEdit.h"
+#include "tests/support/GridLooks.h"
 #include "tests/support/KorvelProbe.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -25,21 +27,14 @@ namespace {
 using Probe = TfrmKorvelProbe;
 
 // Public, so that the rows of a table can act on it.
-class Undo : public testing::Test {
+class Undo : public test::WindowFixture {
 public:
+    using WindowFixture::window;
+
     void SetUp() override
     {
-        RandomState = 0;
-        ButtonDown = {};
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    }
-    void TearDown() override
-    {
-        for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton})
-            if (QTestPrivate::qtestMouseButtons.testFlag(b))
-                QTest::mouseRelease(window.windowHandle(), b, {}, at({5, 5}));
+        ASSERT_NO_FATAL_FAILURE(WindowFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(activate());
     }
 
     QPoint at(QPoint picture) const { return window.imgSrc->mapTo(&window, picture); }
@@ -53,7 +48,7 @@ public:
             QTest::mouseMove(handle, at(p));
         QTest::mouseRelease(handle, Qt::LeftButton, {}, at(*(points.end() - 1)));
     }
-    void paintCell(int x, int y) { drag({QPoint(10 * x + 5, 10 * y + 5)}); }
+    void paintCell(int x, int y) { drag({test::cellCentre(x, y)}); }
 
     // The keys go where the focus is, as the user's do.
     void key(const QKeySequence& sequence)
@@ -76,8 +71,6 @@ public:
     TImageAttr cell(int x, int y) const { return Probe::data(window)[x][y]; }
     QSize size() const { return {Probe::width(window), Probe::height(window)}; }
     QSize fields() const { return {window.seWidth->text().toInt(), window.seHeight->text().toInt()}; }
-
-    TfrmKorvel window;
 };
 
 TEST_F(Undo, StrokeIsUndoneAndRedoneByEveryRedoKey)

@@ -9,9 +9,11 @@
 #include "platform/ScrollBox.h"
 #include "platform/SpeedButton.h"
 #include "platform/SpinEdit.h"
+#include "tests/support/GridLooks.h"
 #include "tests/support/KorvelProbe.h"
 #include "tests/support/MessageBoxWatcher.h"
 #include "tests/support/PixelCheck.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -27,40 +29,12 @@ namespace {
 
 using Probe = TfrmKorvelProbe;
 
-constexpr std::array<QRgb, 7> CellColors = {clWhite, clFuchsia, clSkyBlue, clMoneyGreen,
-                                            clAqua,  clLime,    clBlack};
-
-// The grid view as it must look: grey lines every 10 pixels, each cell's colour inside.
-std::function<QRgb(int, int)> gridOf(const TfrmKorvel& w)
-{
-    return [&w](int x, int y) {
-        if (x % 10 == 0 || y % 10 == 0)
-            return clGray;
-        return CellColors[Probe::data(w)[x / 10][y / 10]];
-    };
-}
-
 QRgb white(int, int)
 {
     return clWhite;
 }
 
-class WindowTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    }
-
-    void activate()
-    {
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    }
-
-    TfrmKorvel window;
-};
+using WindowTest = test::WindowFixture;
 
 TEST_F(WindowTest, StartsWithAnEmptyFiftyByEightGrid)
 {
@@ -78,13 +52,13 @@ TEST_F(WindowTest, StartsWithAnEmptyFiftyByEightGrid)
     EXPECT_EQ(Probe::picture(window).size(), QSize(501, 81));
     EXPECT_EQ(window.imgSrc->size(), QSize(501, 81));
     EXPECT_EQ(window.pnCurrent->caption(), QStringLiteral("R"));
-    EXPECT_EQ(window.pnCurrent->color(), clBlack);
-    EXPECT_EQ(window.pnCurrent->fontColor(), clWhite);
+    EXPECT_EQ(window.pnCurrent->color(), test::looksOf(iaRandom).color);
+    EXPECT_EQ(window.pnCurrent->fontColor(), test::looksOf(iaRandom).captionColor);
     EXPECT_EQ(Probe::currentAttr(window), iaRandom);
     EXPECT_FALSE(window.sbPreview->Down());
     EXPECT_EQ(QApplication::focusWidget(), window.btnClear);
     EXPECT_EQ(RandomState, 0u) << "starting the window must draw no digit";
-    EXPECT_TRUE(test::pixelsMatch(Probe::picture(window), gridOf(window)));
+    EXPECT_TRUE(test::pixelsMatch(Probe::picture(window), gridView()));
 }
 
 TEST_F(WindowTest, OnlyTheFourInputControlsTakeTheFocusInTabOrder)
@@ -171,7 +145,7 @@ TEST_P(GridViewTest, DrawsEveryCellInItsColourInsideGreyLines)
     if (row.width == 0 || row.height == 0)
         EXPECT_TRUE(test::pixelsMatch(picture, white));
     else
-        EXPECT_TRUE(test::pixelsMatch(picture, gridOf(window)));
+        EXPECT_TRUE(test::pixelsMatch(picture, gridView()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -200,8 +174,9 @@ TEST_F(WindowTest, CellTwoOneIsFuchsiaInsideAGreyFrame)
 {
     Probe::setAttr(window, 2, 1, ia0);
     const QImage& picture = Probe::picture(window);
-    const auto gray = [](int, int) { return clGray; };
-    EXPECT_TRUE(test::pixelsMatch(picture, [](int, int) { return clFuchsia; }, QRect(21, 11, 9, 9)));
+    const auto gray = [](int, int) { return test::GridLineColor; };
+    const auto fuchsia = [](int, int) { return test::looksOf(ia0).color; };
+    EXPECT_TRUE(test::pixelsMatch(picture, fuchsia, QRect(21, 11, 9, 9)));
     EXPECT_TRUE(test::pixelsMatch(picture, gray, QRect(20, 10, 1, 11)));
     EXPECT_TRUE(test::pixelsMatch(picture, gray, QRect(30, 10, 1, 11)));
     EXPECT_TRUE(test::pixelsMatch(picture, gray, QRect(20, 10, 11, 1)));
@@ -243,7 +218,7 @@ TEST_F(WindowTest, ClearEmptiesEveryCellAndKeepsEverythingElse)
     for (const TImageColumn& column : Probe::data(window))
         EXPECT_EQ(column, TImageColumn(8, iaNone));
     EXPECT_TRUE(Probe::repaintedSinceMark(window));
-    EXPECT_TRUE(test::pixelsMatch(Probe::picture(window), gridOf(window)));
+    EXPECT_TRUE(test::pixelsMatch(Probe::picture(window), gridView()));
     EXPECT_EQ(Probe::width(window), 50);
     EXPECT_EQ(Probe::currentAttr(window), ia6);
     EXPECT_EQ(window.pnCurrent->caption(), QStringLiteral("6"));
@@ -280,24 +255,12 @@ TEST_F(WindowTest, RaisingHandlerShowsTheErrorBoxAndTheWindowGoesOn)
     activate();
     bindHandler(window.btnCopy, &PushButton::clicked, &window,
                 [this] { Probe::getAttr(window, Probe::width(window), 0); });
-    QString text;
-    QString title;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    qsizetype buttons = 0;
-    test::MessageBoxWatcher watcher([&](QMessageBox& box) {
-        text = box.text();
-        title = box.windowTitle();
-        icon = box.icon();
-        buttons = box.buttons().size();
-    });
+    test::MessageBoxWatcher watcher;
 
     QTest::mouseClick(window.btnCopy, Qt::LeftButton);
 
     ASSERT_EQ(watcher.seen(), 1);
-    EXPECT_EQ(text, QStringLiteral("Range error [X=50, Y=0]."));
-    EXPECT_EQ(title, QStringLiteral("コルベルジェネレータ"));
-    EXPECT_EQ(icon, QMessageBox::Critical);
-    EXPECT_EQ(buttons, 1);
+    EXPECT_TRUE(test::isErrorBox(watcher.boxes()[0], "Range error [X=50, Y=0]."));
 
     // The next click, key and repaint are handled as before.
     QTest::mouseClick(window.pnNumber9, Qt::LeftButton);
@@ -306,7 +269,7 @@ TEST_F(WindowTest, RaisingHandlerShowsTheErrorBoxAndTheWindowGoesOn)
     window.btnClear->setFocus();
     QTest::keyClick(window.btnClear, Qt::Key_Space);
     EXPECT_EQ(Probe::getAttr(window, 0, 0), iaNone);
-    EXPECT_TRUE(test::pixelsMatch(window.imgSrc->grab().toImage(), gridOf(window)));
+    EXPECT_TRUE(test::pixelsMatch(window.imgSrc->grab().toImage(), gridView()));
 }
 
 TEST(ExceptionDisplayText, AddsAFullStopAfterACharacterAboveIt)

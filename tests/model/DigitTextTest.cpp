@@ -1,4 +1,6 @@
 #include "model/DigitText.h"
+#include "tests/support/Digits.h"
+#include "tests/support/GeneratorAtStart.h"
 
 #include <gtest/gtest.h>
 
@@ -33,29 +35,29 @@ std::string lineOf(const std::string& text, int index)
     return text.substr(start, text.find("\r\n", start) - start);
 }
 
+using DigitText = test::GeneratorAtStart;
+
 } // namespace
 
-// Each test is the first digit text of a fresh process.
-
-TEST(DigitText, StartImage)
+TEST_F(DigitText, StartImage)
 {
     const std::string text = textOf(imageOf(50, 8, iaNone), 50, 8);
     ASSERT_EQ(text.size(), 416u);
-    EXPECT_EQ(lineOf(text, 0), "12513372227222212771111552352257351751572572711315");
-    EXPECT_EQ(lineOf(text, 1), "11523371112272522553713157525522717552332371372353");
+    EXPECT_EQ(lineOf(text, 0), test::FirstStartLines[0]);
+    EXPECT_EQ(lineOf(text, 1), test::FirstStartLines[1]);
     for (int y = 0; y < 8; ++y)
         EXPECT_EQ(text.substr(static_cast<std::size_t>(y) * 52 + 50, 2), "\r\n") << "line " << y;
     EXPECT_EQ(RandomState, 3849017568u);
 }
 
-TEST(DigitText, RandomImageTakesHoleDigitsAtTheSameIndexes)
+TEST_F(DigitText, RandomImageTakesHoleDigitsAtTheSameIndexes)
 {
     const std::string text = textOf(imageOf(50, 8, iaRandom), 50, 8);
     EXPECT_EQ(lineOf(text, 0), "04806694449444404990000884684489680980894894900608");
     EXPECT_EQ(RandomState, 3849017568u);
 }
 
-TEST(DigitText, OneCellImageAcrossThreeTexts)
+TEST_F(DigitText, OneCellImageAcrossThreeTexts)
 {
     const TImageData data = imageOf(1, 1, iaNone);
     EXPECT_EQ(textOf(data, 1, 1), "1\r\n");
@@ -63,7 +65,7 @@ TEST(DigitText, OneCellImageAcrossThreeTexts)
     EXPECT_EQ(textOf(data, 1, 1), "5\r\n");
 }
 
-TEST(DigitText, MixedImageDrawsOncePerFixedCellAndTwicePerRandomCell)
+TEST_F(DigitText, MixedImageDrawsOncePerFixedCellAndTwicePerRandomCell)
 {
     TImageData data = imageOf(3, 2, iaNone);
     data[0][0] = ia0;
@@ -73,14 +75,10 @@ TEST(DigitText, MixedImageDrawsOncePerFixedCellAndTwicePerRandomCell)
     data[1][1] = ia8;
     data[2][1] = iaRandom;
     EXPECT_EQ(textOf(data, 3, 2), "069\r\n484\r\n");
-
-    std::uint32_t state = 0;
-    for (int i = 0; i < 7; ++i)
-        state = state * 134775813u + 1u;
-    EXPECT_EQ(RandomState, state);
+    EXPECT_EQ(RandomState, 1368768587u) << "the state after seven draws";
 }
 
-TEST(DigitText, FixedDigitsGiveTheSameTextAndStillDraw)
+TEST_F(DigitText, FixedDigitsGiveTheSameTextAndStillDraw)
 {
     TImageData data = imageOf(2, 1, iaNone);
     data[0][0] = ia8;
@@ -90,14 +88,14 @@ TEST(DigitText, FixedDigitsGiveTheSameTextAndStillDraw)
     EXPECT_EQ(textOf(data, 2, 1), "80\r\n");
 }
 
-TEST(DigitText, AppendsWithoutClearing)
+TEST_F(DigitText, AppendsWithoutClearing)
 {
     std::string s = "kept";
     MakeText(imageOf(2, 1, ia8), 2, 1, s);
     EXPECT_EQ(s, "kept88\r\n");
 }
 
-TEST(DigitText, LengthIsHeightTimesWidthPlusTwo)
+TEST_F(DigitText, LengthIsHeightTimesWidthPlusTwo)
 {
     struct Row {
         const char* name;
@@ -111,14 +109,14 @@ TEST(DigitText, LengthIsHeightTimesWidthPlusTwo)
     }
 }
 
-TEST(DigitText, ClipboardTextEndsWithTheInstructionLine)
+TEST_F(DigitText, ClipboardTextEndsWithTheInstructionLine)
 {
     EXPECT_EQ(ClipboardText("1\r\n"), std::string("1\r\n\r\n") + std::string(InstructionLine));
 }
 
 // Hidden cells draw nothing: the text and the generator state after it are
 // those of a fresh picture holding only the cells shown.
-TEST(DigitText, ShrunkPictureReadsLikeAFreshOneOfItsShownCells)
+TEST_F(DigitText, ShrunkPictureReadsLikeAFreshOneOfItsShownCells)
 {
     constexpr TImageAttr Pattern[] = {iaNone, ia8, iaRandom, ia0};
     const auto cellAt = [&](std::int32_t x, std::int32_t y) { return Pattern[(x * 3 + y) % 4]; };
@@ -134,7 +132,6 @@ TEST(DigitText, ShrunkPictureReadsLikeAFreshOneOfItsShownCells)
         for (std::int32_t y = 0; y < 3; ++y)
             fresh[x][y] = cellAt(x, y);
 
-    RandomState = 0;
     const std::string shrunkText = textOf(shrunk, 7, 3);
     const std::uint32_t shrunkState = RandomState;
     RandomState = 0;

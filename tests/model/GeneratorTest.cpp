@@ -1,4 +1,5 @@
 #include "model/DigitText.h"
+#include "tests/support/GeneratorAtStart.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +7,9 @@
 
 using namespace korvel;
 
-// Each test runs in a process of its own, so RandomState starts at 0 as after a
-// program start.
+using Generator = test::GeneratorAtStart;
 
-TEST(Generator, FirstResultsFromStartState)
+TEST_F(Generator, FirstResultsFromStartState)
 {
     std::vector<std::uint32_t> results;
     std::vector<std::uint32_t> states;
@@ -18,7 +18,7 @@ TEST(Generator, FirstResultsFromStartState)
         states.push_back(RandomState);
     }
     EXPECT_EQ(results, (std::vector<std::uint32_t>{0, 0, 4, 1, 1, 3, 1, 0, 1, 2}));
-    EXPECT_EQ(states[0], 1u);
-    EXPECT_EQ(states[1], 134775814u);
-    EXPECT_EQ(states[2], 3698175007u);
+    EXPECT_EQ(states, (std::vector<std::uint32_t>{1u, 134775814u, 3698175007u, 870078620u,
+                                                  1172187917u, 2884733762u, 1368768587u, 694906232u,
+                                                  1598751577u, 1828254910u}));
 }

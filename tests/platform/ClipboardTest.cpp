@@ -1,6 +1,7 @@
 #include "platform/Clipboard.h"
 
 #include "model/DigitText.h"
+#include "tests/support/Digits.h"
 #include "tests/support/RecordingClipboard.h"
 
 #include <QClipboard>
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 namespace korvel {
 namespace {
@@ -32,7 +32,7 @@ TEST_F(ClipboardTest, SystemClipboardHoldsExactlyTheText)
         {"CR LF line ends stay as they are", "12513\r\n11523\r\n"},
         {"a lone LF is not widened to CR LF", "1\n2\r\n"},
         {"the Japanese instruction line", std::string(InstructionLine)},
-        {"a whole copied text, replacing the one before", ClipboardText("04689\r\n98640\r\n")},
+        {"a whole copied text, replacing the one before", ClipboardText(test::HoleDigitRowsText)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -52,15 +52,15 @@ TEST_F(ClipboardTest, ReplacementTakesTheTextsUntilTheSystemClipboardIsBack)
     replaceClipboard(&replacement);
     EXPECT_EQ(&clipboard(), &replacement);
     clipboard().setText(QStringLiteral("to the replacement"));
-    ASSERT_EQ(replacement.texts.size(), 1u);
-    EXPECT_EQ(replacement.texts[0].toStdString(), "to the replacement");
+    EXPECT_EQ(replacement.copies, 1);
+    EXPECT_EQ(replacement.last.toStdString(), "to the replacement");
     EXPECT_EQ(systemText(), "before");
 
     replaceClipboard(nullptr);
     EXPECT_NE(&clipboard(), &replacement);
     clipboard().setText(QStringLiteral("to the system"));
     EXPECT_EQ(systemText(), "to the system");
-    EXPECT_EQ(replacement.texts.size(), 1u);
+    EXPECT_EQ(replacement.copies, 1);
 }
 
 } // namespace

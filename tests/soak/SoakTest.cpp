@@ -6,8 +6,11 @@
 #include "platform/ScrollBox.h"
 #include "platform/SpeedButton.h"
 #include "platform/SpinEdit.h"
+#include "tests/support/GridLooks.h"
 #include "tests/support/KorvelProbe.h"
 #include "tests/support/MessageBoxWatcher.h"
+#include "tests/support/RecordingClipboard.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -39,6 +42,7 @@ namespace korvel {
 namespace {
 
 using Probe = TfrmKorvelProbe;
+using test::CellPitch;
 
 // The soak only ever keeps grids up to this many cells, so that a long run spends
 // its time on actions and not on drawing a few huge pictures.
@@ -53,19 +57,6 @@ std::uint64_t settingFromEnvironment(const char* name, std::uint64_t fallback)
     const qulonglong value = qEnvironmentVariable(name).toULongLong(&ok);
     return ok ? value : fallback;
 }
-
-// Copies stay in the process: the system clipboard's round trips would dominate the run.
-class RecordingClipboard : public Clipboard {
-public:
-    void setText(const QString& text) override
-    {
-        last = text;
-        ++copies;
-    }
-
-    QString last;
-    int copies = 0;
-};
 
 // QTest warns for every event it sends beside the window, which the soak does on purpose.
 class OutsideEventWarningFilter {
@@ -129,7 +120,8 @@ struct Texts {
 // The cell a position in the picture falls in, rounded down also left of and above it.
 QPoint cellAt(QPoint p)
 {
-    return {static_cast<int>(std::floor(p.x() / 10.0)), static_cast<int>(std::floor(p.y() / 10.0))};
+    return {static_cast<int>(std::floor(p.x() / double{CellPitch})),
+            static_cast<int>(std::floor(p.y() / double{CellPitch}))};
 }
 
 // The cells of the 8-connected line from `from` to `to`, leaving out `from`, which
@@ -204,7 +196,6 @@ public:
         , m_handle(window.windowHandle())
         , m_random(seed)
         , m_fields{window.seWidth, window.seHeight}
-        , m_watcher([this](QMessageBox& box) { m_boxText = box.text(); })
     {
         // A popup runs its own loop until it is closed, which would stop the run.
         QObject::connect(&m_popupGuard, &QTimer::timeout, [this] {
@@ -876,8 +867,8 @@ private:
         checkStore();
 
         const Bitmap& bitmap = m_window.imgSrc->bitmap();
-        EXPECT_EQ(bitmap.width(), 10 * m_width + 1);
-        EXPECT_EQ(bitmap.height(), m_preview ? m_lineHeight * m_height : 10 * m_height + 1)
+        EXPECT_EQ(bitmap.width(), CellPitch * m_width + 1);
+        EXPECT_EQ(bitmap.height(), m_preview ? m_lineHeight * m_height : CellPitch * m_height + 1)
             << (m_preview ? "preview" : "grid view");
         if (bitmap.width() > 0 && bitmap.height() > 0) {
             EXPECT_EQ(Probe::picture(m_window).size(), QSize(bitmap.width(), bitmap.height()));
@@ -888,7 +879,8 @@ private:
         EXPECT_NE(Probe::currentAttr(m_window), iaNone);
         EXPECT_EQ(Probe::currentAttr(m_window), m_attr);
 
-        EXPECT_TRUE(m_boxText.isNull()) << "error box: " << m_boxText.toStdString();
+        EXPECT_TRUE(m_watcher.boxes().empty())
+            << "error box: " << m_watcher.boxes().front().text.toStdString();
         EXPECT_TRUE(m_popup.empty()) << "a popup opened: " << m_popup;
         EXPECT_EQ(m_clipboard.copies, m_copiesExpected);
         if (m_copied) {
@@ -934,8 +926,8 @@ private:
     QWindow* m_handle;
     std::mt19937 m_random;
     std::array<SpinEdit*, 2> m_fields;
-    RecordingClipboard m_clipboard;
-    QString m_boxText;
+    // Copies stay in the process: the system clipboard's round trips would dominate the run.
+    test::RecordingClipboard m_clipboard;
     test::MessageBoxWatcher m_watcher;
     QTimer m_popupGuard;
     std::string m_popup;
@@ -975,7 +967,9 @@ private:
     int m_shownAgain = 0;
 };
 
-TEST(Soak, RandomUserActionsKeepTheWindowConsistent)
+using SoakTest = test::WindowFixture;
+
+TEST_F(SoakTest, RandomUserActionsKeepTheWindowConsistent)
 {
     const auto seed = static_cast<std::uint32_t>(settingFromEnvironment("KORVEL_SOAK_SEED", 1));
     const std::uint64_t actions = settingFromEnvironment("KORVEL_SOAK_ACTIONS", 2000);
@@ -983,11 +977,7 @@ TEST(Soak, RandomUserActionsKeepTheWindowConsistent)
                  + " KORVEL_SOAK_ACTIONS=" + std::to_string(actions));
 
     OutsideEventWarningFilter quiet;
-    TfrmKorvel window;
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_NO_FATAL_FAILURE(activate());
 
     Soak soak(window, seed);
     const std::uint64_t clean = soak.run(actions);

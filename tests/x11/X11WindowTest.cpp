@@ -2,9 +2,11 @@
 #include "platform/Image.h"
 #include "platform/PushButton.h"
 #include "platform/SpeedButton.h"
+#include "tests/support/Digits.h"
 #include "tests/support/KorvelProbe.h"
 #include "tests/support/MessageBoxWatcher.h"
 #include "tests/support/PixelCheck.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QClipboard>
 #include <QEventLoop>
@@ -50,29 +52,15 @@ ClientRead readClipboard(const QString& target)
             xclip.readAllStandardError().toStdString()};
 }
 
-// Every hole digit in both rows, so the text is the same whatever the generator holds.
-const std::string PaintedDigits = "04689\r\n98640\r\n";
-
-class X11Window : public testing::Test {
+class X11Window : public test::WindowFixture {
 protected:
-    void SetUp() override
-    {
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    }
-
     void paintDigits()
     {
-        const TImageAttr rows[2][5] = {{ia0, ia4, ia6, ia8, ia9}, {ia9, ia8, ia6, ia4, ia0}};
         Probe::setImageSize(window, 5, 2);
-        for (std::int32_t y = 0; y < 2; ++y)
-            for (std::int32_t x = 0; x < 5; ++x)
-                Probe::setAttr(window, x, y, rows[y][x]);
+        paint(test::HoleDigitRows);
     }
 
     void clickCopy() { QTest::mouseClick(window.btnCopy, Qt::LeftButton); }
-
-    TfrmKorvel window;
 };
 
 TEST_F(X11Window, CopiedTextReachesAnotherClientAsUtf8)
@@ -84,7 +72,7 @@ TEST_F(X11Window, CopiedTextReachesAnotherClientAsUtf8)
         SCOPED_TRACE(target);
         const ClientRead read = readClipboard(QString::fromLatin1(target));
         EXPECT_EQ(read.exitCode, 0) << read.err;
-        EXPECT_EQ(read.out, ClipboardText(PaintedDigits));
+        EXPECT_EQ(read.out, ClipboardText(test::HoleDigitRowsText));
     }
 }
 
@@ -110,22 +98,21 @@ TEST_F(X11Window, CopyRefusedByTheServerShowsTheErrorAndKeepsTheOtherClientsText
     while (QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard) == ours)
         ASSERT_FALSE(owner.waitForFinished(1)) << owner.readAllStandardError().toStdString();
 
-    QString text;
-    test::MessageBoxWatcher refused([&](QMessageBox& box) { text = box.text(); });
+    test::MessageBoxWatcher refused;
     clickCopy();
-    EXPECT_EQ(refused.seen(), 1);
-    EXPECT_EQ(text.toStdString(), "クリップボードを開くことができません.");
+    ASSERT_EQ(refused.seen(), 1);
+    EXPECT_TRUE(test::isErrorBox(refused.boxes()[0], "クリップボードを開くことができません."));
     const ClientRead kept = readClipboard(QStringLiteral("UTF8_STRING"));
     EXPECT_EQ(kept.exitCode, 0) << kept.err;
     EXPECT_EQ(kept.out, "theirs");
 
     // The error box's loop has seen the ownership change, so the next copy is granted.
-    test::MessageBoxWatcher none([](QMessageBox&) {});
+    test::MessageBoxWatcher none;
     clickCopy();
     EXPECT_EQ(none.seen(), 0);
     const ClientRead taken = readClipboard(QStringLiteral("UTF8_STRING"));
     EXPECT_EQ(taken.exitCode, 0) << taken.err;
-    EXPECT_EQ(taken.out, ClipboardText(PaintedDigits));
+    EXPECT_EQ(taken.out, ClipboardText(test::HoleDigitRowsText));
 
     owner.kill();
     owner.waitForFinished();
@@ -170,9 +157,7 @@ TEST_F(X11Window, ScreenShowsTheEmptyGridAtThePicturesPlace)
     const QImage shot = window.screen()->grabWindow(0, origin.x(), origin.y(), 501, 81).toImage();
 
     ASSERT_EQ(shot.size(), QSize(501, 81));
-    EXPECT_TRUE(test::pixelsMatch(shot, [](int x, int y) {
-        return x % 10 == 0 || y % 10 == 0 ? qRgb(128, 128, 128) : qRgb(255, 255, 255);
-    }));
+    EXPECT_TRUE(test::pixelsMatch(shot, gridView()));
 }
 
 } // namespace

@@ -1,0 +1,147 @@
+#include "model/PictureImport.h"
+
+#include <algorithm>
+#include <array>
+
+namespace korvel {
+
+namespace {
+
+__extension__ using Wide = unsigned __int128;
+
+// A pixel's luminance composited over white, times 255 * 1000 so that it is a
+// whole number: each channel times 255 is c * a + 255 * (255 - a), and the
+// weights times 1000 are 299, 587 and 114.
+constexpr std::uint64_t LuminanceScale = 255 * 1000;
+
+std::uint64_t scaledLuminance(const std::uint8_t* pixel)
+{
+    const std::uint32_t alpha = pixel[3];
+    const auto over = [alpha](std::uint32_t channel) { return channel * alpha + 255 * (255 - alpha); };
+    return 299 * over(pixel[0]) + 587 * over(pixel[1]) + 114 * over(pixel[2]);
+}
+
+bool holdsPixels(const RgbaImage& image)
+{
+    if (image.width <= 0 || image.height <= 0)
+        return false;
+    const std::uint64_t pixels
+        = static_cast<std::uint64_t>(image.width) * static_cast<std::uint64_t>(image.height);
+    return pixels <= MaxPicturePixels && image.bytes.size() % 4 == 0 && image.bytes.size() / 4 == pixels;
+}
+
+} // namespace
+
+CellGridSize PictureGridSize(std::int32_t pixelWidth, std::int32_t pixelHeight)
+{
+    if (pixelWidth <= 0 || pixelHeight <= 0)
+        return {};
+    if (pixelWidth <= PictureGridSide && pixelHeight <= PictureGridSide)
+        return {pixelWidth, pixelHeight};
+    const std::int64_t longer = std::max(pixelWidth, pixelHeight);
+    const std::int64_t shorter = std::min(pixelWidth, pixelHeight);
+    const auto scaled = static_cast<std::int32_t>(
+        std::max<std::int64_t>(1, (2 * shorter * PictureGridSide + longer) / (2 * longer)));
+    if (pixelWidth >= pixelHeight)
+        return {PictureGridSide, scaled};
+    return {scaled, PictureGridSide};
+}
+
+std::vector<std::uint8_t> CellLuminances(const RgbaImage& image, CellGridSize grid)
+{
+    if (!holdsPixels(image) || grid.width < 1 || grid.width > image.width || grid.height < 1
+        || grid.height > image.height)
+        return {};
+    // Horizontal coordinates are taken times the grid's width and vertical ones
+    // times its height, so that every edge is a whole number: pixel i spans
+    // [i * columns, (i + 1) * columns), cell x spans [x * width, (x + 1) * width),
+    // and every cell's area is width * height. The sums stay below
+    // MaxPicturePixels * 255 * 255 * 1000, well within 64 bits.
+    const std::int64_t width = image.width, height = image.height;
+    const std::int64_t columns = grid.width, rows = grid.height;
+    std::vector<std::uint64_t> rowSums(static_cast<std::size_t>(columns));
+    std::vector<std::uint64_t> cellSums(static_cast<std::size_t>(columns * rows));
+    for (std::int64_t j = 0; j < height; ++j) {
+        const std::uint8_t* row = image.bytes.data() + static_cast<std::size_t>(j * width * 4);
+        for (std::int64_t x = 0; x < columns; ++x) {
+            const std::int64_t left = x * width, right = left + width;
+            std::uint64_t sum = 0;
+            for (std::int64_t i = left / columns; i * columns < right; ++i) {
+                const std::int64_t cover = std::min((i + 1) * columns, right) - std::max(i * columns, left);
+                sum += static_cast<std::uint64_t>(cover) * scaledLuminance(row + i * 4);
+            }
+            rowSums[static_cast<std::size_t>(x)] = sum;
+        }
+        const std::int64_t top = j * rows, bottom = top + rows;
+        for (std::int64_t y = top / height; y * height < bottom; ++y) {
+            const auto cover = static_cast<std::uint64_t>(std::min((y + 1) * height, bottom)
+                                                          - std::max(y * height, top));
+            std::uint64_t* cells = cellSums.data() + y * columns;
+            for (std::int64_t x = 0; x < columns; ++x)
+                cells[x] += cover * rowSums[static_cast<std::size_t>(x)];
+        }
+    }
+    const std::uint64_t whole = static_cast<std::uint64_t>(width * height) * LuminanceScale;
+    std::vector<std::uint8_t> levels(cellSums.size());
+    for (std::size_t k = 0; k < cellSums.size(); ++k) {
+        const std::uint64_t level = cellSums[k] / whole;
+        levels[k] = static_cast<std::uint8_t>(level + (2 * (cellSums[k] % whole) >= whole ? 1 : 0));
+    }
+    return levels;
+}
+
+std::optional<std::uint8_t> OtsuThreshold(std::span<const std::uint8_t> levels)
+{
+    if (levels.size() > MaxOtsuLevels)
+        return std::nullopt;
+    std::array<std::uint64_t, 256> histogram{};
+    std::uint64_t total = 0;
+    for (std::uint8_t level : levels) {
+        ++histogram[level];
+        total += level;
+    }
+    // With w0 levels of sum s0 at or below t and w1 above, the between-class
+    // variance times the count squared is (count * s0 - total * w0)^2 / (w0 * w1).
+    // Candidates are compared by cross products, exact in 128 bits for up to
+    // MaxOtsuLevels levels.
+    const std::uint64_t count = levels.size();
+    std::optional<std::uint8_t> best;
+    Wide bestSquare = 0, bestProduct = 1;
+    std::uint64_t below = 0, belowSum = 0;
+    for (std::uint32_t t = 0; t < 256; ++t) {
+        below += histogram[t];
+        belowSum += t * histogram[t];
+        const std::uint64_t above = count - below;
+        if (below == 0 || above == 0)
+            continue;
+        const std::uint64_t a = count * belowSum, b = total * below;
+        const Wide gap = a > b ? a - b : b - a;
+        const Wide square = gap * gap, product = Wide{below} * above;
+        if (square * bestProduct > bestSquare * product) {
+            best = static_cast<std::uint8_t>(t);
+            bestSquare = square;
+            bestProduct = product;
+        }
+    }
+    return best;
+}
+
+PictureCells ConvertPicture(const RgbaImage& image)
+{
+    if (!holdsPixels(image))
+        return {};
+    PictureCells cells{PictureGridSize(image.width, image.height), {}};
+    const std::vector<std::uint8_t> levels = CellLuminances(image, cells.size);
+    const std::optional<std::uint8_t> threshold = OtsuThreshold(levels);
+    if (!threshold)
+        return cells;
+    for (std::int32_t y = 0; y < cells.size.height; ++y)
+        for (std::int32_t x = 0; x < cells.size.width; ++x)
+            if (levels[static_cast<std::size_t>(y) * static_cast<std::size_t>(cells.size.width)
+                       + static_cast<std::size_t>(x)]
+                <= *threshold)
+                cells.painted.push_back({x, y});
+    return cells;
+}
+
+} // namespace korvel
