@@ -390,23 +390,23 @@ void TfrmKorvel::EndStep(TStepKind Kind)
 
 void TfrmKorvel::UndoImage()
 {
-    if (Painting())
-        return;
-    EndStep(FStep);
-    std::int32_t W = FImageWidth, H = FImageHeight;
-    if (!FHistory.undo(FImageData, W, H))
-        return;
-    ShowImageSize(W, H);
-    DrawImage();
+    StepThroughHistory(&ImageHistory::undo);
 }
 
 void TfrmKorvel::RedoImage()
+{
+    StepThroughHistory(&ImageHistory::redo);
+}
+
+// Not while painting; a size step still open ends first, so that it is the
+// step undone.
+void TfrmKorvel::StepThroughHistory(THistoryStep Step)
 {
     if (Painting())
         return;
     EndStep(FStep);
     std::int32_t W = FImageWidth, H = FImageHeight;
-    if (!FHistory.redo(FImageData, W, H))
+    if (!(FHistory.*Step)(FImageData, W, H))
         return;
     ShowImageSize(W, H);
     DrawImage();
@@ -426,6 +426,8 @@ void TfrmKorvel::LoadPicture(const ImportedImage& Picture, const QString& Name)
         break;
     }
     const PictureCells Cells = ConvertPicture(Picture.image);
+    if (Cells.size.width == 0 || Cells.size.height == 0)
+        return;
     RecordStep(skPicture);
     korvel::ClearImage(FImageData);
     ResizeImageData(FImageData, Cells.size.width, Cells.size.height);

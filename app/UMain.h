@@ -95,6 +95,8 @@ private:
     void EndStep(TStepKind Kind);
     void UndoImage();
     void RedoImage();
+    using THistoryStep = bool (ImageHistory::*)(TImageData&, std::int32_t&, std::int32_t&);
+    void StepThroughHistory(THistoryStep Step);
     void ShowImageSize(std::int32_t W, std::int32_t H);
     void LoadPicture(const ImportedImage& Picture, const QString& Name);
     bool EditingSizeField() const;
