@@ -162,7 +162,10 @@ void TfrmKorvel::CreateControls()
         actUndo->takeFrom(field->lineEdit());
         actRedo->takeFrom(field->lineEdit());
         // A size field pastes text as any line edit does; a picture it leaves to the window.
-        actPaste->takeFrom(field->lineEdit(), [] { return !QGuiApplication::clipboard()->mimeData()->hasText(); });
+        actPaste->takeFrom(field->lineEdit(), [] {
+            const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+            return data == nullptr || !data->hasText();
+        });
     }
     dtPicture = new DropTarget(this);
     dtPicture->watch(imgSrc);
@@ -498,9 +501,12 @@ void TfrmKorvel::DrawGridView()
     canvas.setBrushColor(clWhite);
     canvas.fillRect({0, 0, imgSrc->width(), imgSrc->height()});
     canvas.setPenColor(clGray);
-    for (std::int32_t y = 0; y < FImageHeight; ++y) {
-        for (std::int32_t x = 0; x < FImageWidth; ++x) {
-            canvas.setBrushColor(AttrColors[FImageData[x][y]]);
+    // Read once, as the canvas's stores could alias them.
+    const std::int32_t W = FImageWidth, H = FImageHeight;
+    const TImageColumn* Columns = FImageData.data();
+    for (std::int32_t y = 0; y < H; ++y) {
+        for (std::int32_t x = 0; x < W; ++x) {
+            canvas.setBrushColor(AttrColors[Columns[x][y]]);
             const int left = CellPitch * x, top = CellPitch * y;
             canvas.rectangle({left, top, left + CellPitch + 1, top + CellPitch + 1});
         }
