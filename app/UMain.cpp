@@ -163,8 +163,8 @@ void TfrmKorvel::CreateControls()
         actRedo->takeFrom(field->lineEdit());
         // A size field pastes text as any line edit does; a picture it leaves to the window.
         actPaste->takeFrom(field->lineEdit(), [] {
-            const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-            return data == nullptr || !data->hasText();
+            const QMimeData* Held = QGuiApplication::clipboard()->mimeData();
+            return Held == nullptr || !Held->hasText();
         });
     }
     dtPicture = new DropTarget(this);
