@@ -5,30 +5,127 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
 namespace korvel {
 
-// A repaint of the window's picture as it stands, one per iteration.
-inline void measureRepaint(benchmark::State& state, TfrmKorvel& window)
+// The largest side the picture keeps steady.
+inline constexpr int LargestSide = 100;
+
+// The largest grid, each cell set to what attrAt(x, y) gives; cells left empty
+// are not set.
+template <typename AttrAt> void paintLargestGrid(TfrmKorvel& window, AttrAt attrAt)
 {
-    for (auto _ : state) {
-        TfrmKorvelProbe::drawImage(window);
-        benchmark::ClobberMemory();
+    TfrmKorvelProbe::setImageSize(window, LargestSide, LargestSide);
+    for (int y = 0; y < LargestSide; ++y) {
+        for (int x = 0; x < LargestSide; ++x) {
+            if (const TImageAttr attr = attrAt(x, y); attr != iaNone)
+                TfrmKorvelProbe::setAttr(window, x, y, attr);
+        }
     }
 }
 
-// The floor a repaint is measured against, in the same run: one plain fill of
-// the same bitmap.
-inline void measurePlainFill(benchmark::State& state, TfrmKorvel& window)
+template <typename Work> double secondsOf(const Work& work)
 {
-    Canvas& canvas = window.imgSrc->bitmap().canvas();
-    const QSize size = TfrmKorvelProbe::picture(window).size();
-    for (auto _ : state) {
-        canvas.setBrushColor(clWhite);
-        canvas.fillRect({0, 0, size.width(), size.height()});
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    benchmark::ClobberMemory();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The floor of a repaint: QImage::fill of the picture's own pixels, which
+// writes them at the speed of the library's vectorized fill, as memset does.
+// The repaint that follows writes every pixel again.
+inline void fillPicture(TfrmKorvel& window)
+{
+    const_cast<QImage&>(TfrmKorvelProbe::picture(window)).fill(clWhite);
+}
+
+// Evicts the picture from every cache level, as the gaps between real input
+// events do: writes twice the machine's last-level cache, a line at a time (a
+// large memset may bypass the cache).
+class CacheEvictor {
+public:
+    CacheEvictor()
+        : m_buffer(2 * lastLevelCacheBytes())
+    {
+    }
+    void evict()
+    {
+        for (std::size_t i = 0; i < m_buffer.size(); i += 64)
+            ++m_buffer[i];
+        benchmark::DoNotOptimize(m_buffer.data());
         benchmark::ClobberMemory();
     }
+
+private:
+    static std::size_t lastLevelCacheBytes()
+    {
+        for (const int level : {_SC_LEVEL3_CACHE_SIZE, _SC_LEVEL2_CACHE_SIZE})
+            if (const long bytes = sysconf(level); bytes > 0)
+                return static_cast<std::size_t>(bytes);
+        return std::size_t{64} << 20;
+    }
+    std::vector<unsigned char> m_buffer;
+};
+
+// One timed round of the work and one of its floor per iteration, interleaved so
+// that both see the same machine; the iteration's time is the work's. x_floor
+// is the ratio of their medians.
+class FloorRatio {
+public:
+    explicit FloorRatio(benchmark::State& state)
+        : m_state(state)
+    {
+    }
+    ~FloorRatio()
+    {
+        if (m_work.empty())
+            return;
+        const double floor = median(m_floor);
+        m_state.counters["x_floor"] = median(m_work) / floor;
+        m_state.counters["floor_us"] = floor * 1e6;
+    }
+    template <typename Work, typename Floor> void round(const Work& work, const Floor& floor)
+    {
+        m_floor.push_back(floor());
+        const double seconds = work();
+        m_work.push_back(seconds);
+        m_state.SetIterationTime(seconds);
+    }
+
+private:
+    static double median(std::vector<double> values)
+    {
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return values[values.size() / 2];
+    }
+    benchmark::State& m_state;
+    std::vector<double> m_work;
+    std::vector<double> m_floor;
+};
+
+// A repaint of the window's picture as it stands, up to pixels that can be read
+// (as the picture's paint event reads them), one per iteration. Needs UseManualTime.
+inline void measureRepaint(benchmark::State& state, TfrmKorvel& window)
+{
+    FloorRatio ratio(state);
+    for (auto _ : state) {
+        ratio.round(
+            [&] {
+                return secondsOf([&] {
+                    TfrmKorvelProbe::drawImage(window);
+                    benchmark::DoNotOptimize(TfrmKorvelProbe::picture(window).constBits());
+                });
+            },
+            [&] { return secondsOf([&] { fillPicture(window); }); });
+    }
+    const QSize size = TfrmKorvelProbe::picture(window).size();
     state.SetLabel(std::to_string(size.width()) + " x " + std::to_string(size.height()));
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/Canvas.h"
+#include "platform/ImageRows.h"
 
 #include <QFont>
 #include <QImage>
@@ -16,5 +17,12 @@ namespace korvel {
 // kerning, the preview's, are drawn several times faster than other text.
 void drawTextLines(QImage& image, const QString& text, const PixelRect& rect, const QFont& font,
                    QRgb textColor, QRgb backColor, int lineHeight);
+
+// The same lines into a plane the image's size, for an image all of the
+// background colour: a bit is set where drawTextLines leaves the text colour
+// and cleared where it leaves the background. Only for the stamped text (lines
+// of digits whose glyphs fit a word of the plane); other text leaves the plane
+// as it was and returns false.
+bool drawTextLines(BitPlane& plane, const QString& text, const PixelRect& rect, const QFont& font, int lineHeight);
 
 } // namespace korvel

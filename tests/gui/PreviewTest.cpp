@@ -1,11 +1,13 @@
 #include "model/DigitText.h"
 #include "platform/Clipboard.h"
 #include "platform/Colors.h"
+#include "platform/FloodFill.h"
 #include "platform/Fonts.h"
 #include "platform/PushButton.h"
 #include "platform/ScrollBox.h"
 #include "platform/SpeedButton.h"
 #include "platform/SpinEdit.h"
+#include "platform/TextOut.h"
 #include "tests/support/Digits.h"
 #include "tests/support/GridLooks.h"
 #include "tests/support/KorvelProbe.h"
@@ -20,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace korvel {
@@ -273,6 +276,52 @@ TEST_F(PreviewTest, UncoveringAndScrollingDrawNothing)
     QCoreApplication::processEvents();
     EXPECT_EQ(RandomState, state);
     EXPECT_FALSE(Probe::repaintedSinceMark(window));
+}
+
+// The preview of random pictures is pixel for pixel what the general steps give
+// on a plain image for the same text: a white fill, the text from x = 1 on
+// white, a black fill from the top left corner. At both preview sizes: 11 px,
+// and 12 px on a Japanese system.
+TEST(PreviewPixelsTest, RandomPicturesAreTheGeneralStepsPixels)
+{
+    struct Row {
+        int side;
+        const char* locale;
+    };
+    const Row rows[] = {{1, "C.UTF-8"},   {10, "C.UTF-8"},     {100, "C.UTF-8"},     {300, "C.UTF-8"},
+                        {1, "ja_JP.UTF-8"}, {10, "ja_JP.UTF-8"}, {100, "ja_JP.UTF-8"}, {300, "ja_JP.UTF-8"}};
+    const QByteArray locale = qgetenv("LC_ALL");
+    std::mt19937 random(5);
+    for (const Row& row : rows) {
+        qputenv("LC_ALL", row.locale);
+        const int pixelSize = defaultFontPixelSize();
+        SCOPED_TRACE(testing::Message() << row.side << " x " << row.side << " at " << pixelSize << " px");
+        TfrmKorvel window;
+        Probe::setImageSize(window, row.side, row.side);
+        // Set in the store directly: a repaint per cell would take minutes at 300 x 300.
+        auto& data = const_cast<TImageData&>(Probe::data(window));
+        for (int x = 0; x < row.side; ++x)
+            for (int y = 0; y < row.side; ++y)
+                data[x][y] = static_cast<TImageAttr>(random() % 7);
+        const std::uint32_t before = RandomState;
+        window.sbPreview->click();
+        const std::uint32_t after = RandomState;
+        RandomState = before;
+        const std::string text = Probe::makeText(window);
+        ASSERT_EQ(RandomState, after) << "the preview drew other than one digit text";
+
+        const QImage& picture = Probe::picture(window);
+        QImage expected(picture.size(), QImage::Format_RGB32);
+        expected.fill(clWhite);
+        const QFont font = canvasFont({JapaneseGothicFace, clBlack, pixelSize});
+        drawTextLines(expected, QString::fromLatin1(text), {1, 0, expected.width(), expected.height()}, font, clBlack,
+                      clWhite, QFontMetrics(font, &expected).height());
+        floodFill(expected, QPoint(0, 0), clBlack, clBlack);
+        if (picture != expected) {
+            EXPECT_TRUE(test::pixelsMatch(picture, [&](int x, int y) { return expected.pixel(x, y); }));
+        }
+    }
+    qputenv("LC_ALL", locale);
 }
 
 } // namespace

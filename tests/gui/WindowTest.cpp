@@ -23,6 +23,7 @@
 
 #include <array>
 #include <functional>
+#include <random>
 
 namespace korvel {
 namespace {
@@ -169,6 +170,25 @@ INSTANTIATE_TEST_SUITE_P(
         GridRow{"no_columns", 0, 8, nullptr, {1, 81}},
         GridRow{"no_rows", 8, 0, nullptr, {81, 1}}),
     [](const testing::TestParamInfo<GridRow>& row) { return std::string(row.param.name); });
+
+// Random pictures, each repainted once as they stand, up to sizes past the
+// size fields' range: the canvas leaves out the fill under the cells and the
+// rows neighbours share, which must change no pixel.
+TEST_F(WindowTest, RandomPicturesAreEveryCellInItsColourInsideGreyLines)
+{
+    std::mt19937 random(3);
+    for (const int side : {1, 10, 100, 300}) {
+        SCOPED_TRACE(testing::Message() << side << " x " << side);
+        Probe::setImageSize(window, side, side);
+        // Set in the store directly: a repaint per cell would take minutes at 300 x 300.
+        auto& data = const_cast<TImageData&>(Probe::data(window));
+        for (int x = 0; x < side; ++x)
+            for (int y = 0; y < side; ++y)
+                data[x][y] = static_cast<TImageAttr>(random() % 7);
+        Probe::drawImage(window);
+        EXPECT_TRUE(test::pixelsMatch(Probe::picture(window), test::gridViewOf(Probe::data(window))));
+    }
+}
 
 TEST_F(WindowTest, CellTwoOneIsFuchsiaInsideAGreyFrame)
 {

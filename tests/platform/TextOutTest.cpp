@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -98,6 +99,42 @@ TEST(TextOutTest, DigitLinesAreThePainterPixels)
             EXPECT_TRUE(pixelsMatch(image, [&](int x, int y) { return expected.pixel(x, y); }));
         }
     }
+}
+
+// The same lines into a bit plane, for the preview, whose text goes on a fill
+// of its background colour: a bit for each pixel the painter leaves in the
+// text colour, none for the rest; also where lines overlap and where the
+// rectangle cuts them.
+TEST(TextOutTest, DigitLinesIntoAPlaneSetTheBitsOfTheInkOnTheBackground)
+{
+    std::mt19937 random(8);
+    for (const int pixelSize : {8, 11, 12, 16, 24}) {
+        const QFont font = canvasFont({QStringLiteral("VL PGothic"), Ink, pixelSize});
+        const int height = QFontMetrics(font).height();
+        for (const RectCase& row : RectCases) {
+            SCOPED_TRACE(testing::Message() << pixelSize << " px, " << row.name);
+            const QString text = randomDigitLines(random).join(QStringLiteral("\r\n"));
+            QImage image(16 * pixelSize + 70, 7 * height, QImage::Format_RGB32);
+            image.fill(Back);
+            const PixelRect rect{row.inset, row.inset, image.width() - row.inset, image.height() - row.inset};
+            drawTextLines(image, text, rect, font, Ink, Back, height + row.extraLineHeight);
+            BitPlane plane;
+            plane.reset(image.width(), image.height());
+            ASSERT_TRUE(drawTextLines(plane, text, rect, font, height + row.extraLineHeight));
+            EXPECT_TRUE(pixelsMatch(image, [&](int x, int y) {
+                return (plane[y][x / BitPlane::WordBits] >> (x % BitPlane::WordBits)) & 1 ? Ink : Back;
+            }));
+        }
+    }
+}
+
+TEST(TextOutTest, OtherTextIsNotDrawnIntoAPlane)
+{
+    const QFont font = canvasFont({QStringLiteral("VL PGothic"), Ink, 12});
+    BitPlane plane;
+    plane.reset(100, 40);
+    EXPECT_FALSE(drawTextLines(plane, QStringLiteral("0123\r\nWg"), {0, 0, 100, 40}, font, 15));
+    EXPECT_TRUE(std::all_of(plane[0], plane[0] + plane.words() * plane.height(), [](BitPlane::Word w) { return w == 0; }));
 }
 
 struct LineCase {

@@ -13,14 +13,23 @@
 #include "tests/support/WindowFixture.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMimeData>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -30,12 +39,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <iostream>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvel {
@@ -51,6 +63,19 @@ constexpr std::int64_t MaxCells = 20000;
 // The largest side the window takes.
 constexpr std::int32_t MaxSide = 1000;
 
+// The undo history keeps this many steps, dropping the oldest first, within
+// this many bytes.
+constexpr std::size_t KeptSteps = 100;
+constexpr std::size_t HistoryBytes = std::size_t{64} << 20;
+// What a step may take at most: a few bytes for each cell it changed (never more
+// than a list of those cells would take) and its bookkeeping.
+constexpr std::size_t BytesPerChangedCell = 16;
+constexpr std::size_t BytesPerStep = 1024;
+
+// Pictures for the clipboard and for drops: small enough to paint quickly, at
+// one cell per pixel.
+constexpr int MaxPictureSide = 12;
+
 std::uint64_t settingFromEnvironment(const char* name, std::uint64_t fallback)
 {
     bool ok = false;
@@ -58,16 +83,19 @@ std::uint64_t settingFromEnvironment(const char* name, std::uint64_t fallback)
     return ok ? value : fallback;
 }
 
-// QTest warns for every event it sends beside the window, which the soak does on purpose.
-class OutsideEventWarningFilter {
+// QTest warns for every event it sends beside the window, and the offscreen platform
+// for each error box: both on purpose.
+class ExpectedWarningFilter {
 public:
-    OutsideEventWarningFilter() { s_previous = qInstallMessageHandler(&filter); }
-    ~OutsideEventWarningFilter() { qInstallMessageHandler(s_previous); }
+    ExpectedWarningFilter() { s_previous = qInstallMessageHandler(&filter); }
+    ~ExpectedWarningFilter() { qInstallMessageHandler(s_previous); }
 
 private:
     static void filter(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
-        if (type == QtWarningMsg && message.contains(QLatin1String("occurs outside target window")))
+        if (type == QtWarningMsg
+            && (message.contains(QLatin1String("occurs outside target window"))
+                || message.contains(QLatin1String("propagateSizeHints"))))
             return;
         s_previous(type, context, message);
     }
@@ -187,6 +215,123 @@ QString backspaced(const EditState& state)
     return text;
 }
 
+// What a size field's line edit was given since its text was last set, which
+// starts Qt's undo history of a line edit afresh. A plain line edit given the
+// same goes where the field's own undo and redo go.
+struct FieldEdit {
+    enum Kind { Key, Paste, Undo, Redo, Place };
+    Kind kind = Place;
+    // The field's cursor and selection before the edit; for Place, where a
+    // click or the focus coming in left them.
+    EditState state;
+    Qt::Key key = Qt::Key_unknown;
+    Qt::KeyboardModifiers modifiers;
+    // A key's text, or what was pasted.
+    QString text;
+};
+
+struct FieldLog {
+    QString base;
+    std::vector<FieldEdit> edits;
+};
+
+void sendKey(QLineEdit& edit, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(&edit, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(&edit, &release);
+}
+
+// Moves the cursor as clicks and keys do, so that the line edit parts its undo
+// steps where the field's did; a selection is made from its anchor.
+void placeCursor(QLineEdit& edit, const EditState& state)
+{
+    const bool selected = state.selectionStart >= 0 && state.selectionLength > 0;
+    if (edit.cursorPosition() == state.cursor
+        && edit.selectionStart() == (selected ? state.selectionStart : -1)
+        && edit.selectionLength() == (selected ? state.selectionLength : 0))
+        return;
+    if (!selected) {
+        edit.setCursorPosition(state.cursor);
+        return;
+    }
+    const int anchor = state.cursor == state.selectionStart
+        ? state.selectionStart + state.selectionLength
+        : state.selectionStart;
+    edit.setCursorPosition(anchor);
+    edit.cursorForward(true, state.cursor - anchor);
+}
+
+// Sends the window's keys as the field's line edit got them; a paste takes
+// its text through the clipboard, as the line edit's own paste parts its undo
+// steps around what it inserts.
+void replay(QLineEdit& edit, const FieldLog& log)
+{
+    edit.setText(log.base);
+    for (const FieldEdit& e : log.edits) {
+        placeCursor(edit, e.state);
+        switch (e.kind) {
+        case FieldEdit::Key:
+            sendKey(edit, e.key, e.modifiers, e.text);
+            break;
+        case FieldEdit::Paste:
+            QGuiApplication::clipboard()->setText(e.text);
+            sendKey(edit, Qt::Key_V, Qt::ControlModifier, {});
+            break;
+        case FieldEdit::Undo:
+            edit.undo();
+            break;
+        case FieldEdit::Redo:
+            edit.redo();
+            break;
+        case FieldEdit::Place:
+            break;
+        }
+    }
+}
+
+// A whole picture as the history must give it back: the size and every stored
+// cell that is not empty, by its place in the store.
+struct Picture {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::vector<std::pair<std::size_t, TImageAttr>> cells;
+    friend bool operator==(const Picture&, const Picture&) = default;
+};
+
+// What the step being recorded began with: a stroke lasts until no painting
+// flag is set, a size change until its field is left; the others are whole at once.
+enum class Step { None, Stroke, Size, Other };
+
+std::size_t changedCells(const Picture& a, const Picture& b)
+{
+    std::size_t changed = 0;
+    auto i = a.cells.begin();
+    auto j = b.cells.begin();
+    while (i != a.cells.end() || j != b.cells.end()) {
+        if (j == b.cells.end() || (i != a.cells.end() && i->first < j->first)) {
+            ++i;
+            ++changed;
+        } else if (i == a.cells.end() || j->first < i->first) {
+            ++j;
+            ++changed;
+        } else {
+            changed += i->second != j->second;
+            ++i;
+            ++j;
+        }
+    }
+    return changed;
+}
+
+std::string describe(const QImage& image)
+{
+    return std::to_string(image.width()) + "x" + std::to_string(image.height()) + " picture";
+}
+
+const char* const BrokenFileName = "broken.png";
+
 // Drives the window with a seeded stream of user actions and keeps, from those
 // actions alone, what the window must show; checks it after every action.
 class Soak {
@@ -208,9 +353,38 @@ public:
         replaceClipboard(&m_clipboard);
         m_width = Probe::width(window);
         m_height = Probe::height(window);
+        m_reachWidth = m_width;
+        m_reachHeight = m_height;
         m_store.assign(static_cast<std::size_t>(MaxSide) * MaxSide, iaNone);
+        m_pictures = {picture()};
+        m_changes = {0};
         m_attr = Probe::currentAttr(window);
         m_mouse = QPoint(m_window.width() / 2, m_window.height() / 2);
+        for (std::size_t i = 0; i < m_fields.size(); ++i)
+            m_logs[i].base = m_fields[i]->text();
+
+        const auto redoKey = [](QKeyCombination key) {
+            return QKeySequence::keyBindings(QKeySequence::Redo).contains(QKeySequence(key))
+                || key == (Qt::CTRL | Qt::Key_Y);
+        };
+        for (const QKeyCombination key : {Qt::CTRL | Qt::Key_Y, Qt::CTRL | Qt::SHIFT | Qt::Key_Z}) {
+            if (redoKey(key))
+                m_redoKeys.push_back(key);
+        }
+
+        EXPECT_TRUE(m_folder.isValid());
+        QFile notes(QDir(m_folder.path()).filePath(QStringLiteral("notes.txt")));
+        EXPECT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("a shopping list");
+        // A PNG cut short after its header: recognised by its header, and undecodable.
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(20, 20, QImage::Format_RGB32).save(&buffer, "PNG");
+        bytes.truncate(40);
+        QFile broken(QDir(m_folder.path()).filePath(QString::fromLatin1(BrokenFileName)));
+        EXPECT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write(bytes);
     }
     ~Soak() { replaceClipboard(nullptr); }
 
@@ -238,7 +412,10 @@ public:
             << m_nonIntegers << ", refused sizes " << m_refused << ", previews " << m_previews
             << ", copies " << m_clipboard.copies << ", cells painted " << m_cellsPainted
             << ", lines of more than one cell " << m_longLines << ", hidden cells shown again "
-            << m_shownAgain;
+            << m_shownAgain << ", undos " << m_undos << ", redos " << m_redos
+            << ", undos and redos of a field's text " << m_fieldUndos << ", pastes "
+            << m_pastes << ", drops " << m_drops << ", oldest steps dropped "
+            << m_droppedSteps << ", undecodable files reported " << m_boxesExpected;
         return out.str();
     }
 
@@ -375,8 +552,31 @@ private:
         return line;
     }
 
-    // The press of b, already in m_held, about to be sent at m_mouse. It paints after
-    // the size change that its taking the focus from a field may make.
+    // What the picture does with an event: at once, or, from the presses of
+    // press() and doubleClick() on, after the size change that their taking the
+    // focus from a field may make.
+    void onPicture(std::function<void()> effect)
+    {
+        if (m_afterFocusChange)
+            m_afterFocus.push_back(std::move(effect));
+        else
+            effect();
+    }
+    // A stroke is one step from its first press with neither painting flag set
+    // until no painting flag is set, and the picture ends it whenever it sees
+    // none set.
+    void continueStroke(QPoint cell)
+    {
+        const std::optional<Line> line = strokeTo(cell);
+        onPicture([this, line] {
+            if (line)
+                paintLine(*line);
+            else
+                endStep(Step::Stroke);
+        });
+    }
+
+    // The press of b, already in m_held, about to be sent at m_mouse.
     void expectPress(Qt::MouseButton b)
     {
         if (!reachesPicture())
@@ -391,21 +591,25 @@ private:
         down(b) = true;
         const QPoint cell = pictureCell();
         if (!starts) {
-            if (const std::optional<Line> line = strokeTo(cell))
-                m_pressLines.push_back(*line);
-        } else if (b != Qt::MiddleButton) {
+            continueStroke(cell);
+            return;
+        }
+        onPicture([this] { endStep(Step::Stroke); });
+        if (b != Qt::MiddleButton) {
             m_last = cell;
-            m_pressLines.push_back({cell, cell, b == Qt::LeftButton ? m_attr : iaNone});
+            const Line line{cell, cell, b == Qt::LeftButton ? m_attr : iaNone};
+            onPicture([this, line] {
+                recordStep(Step::Stroke);
+                paintLine(line);
+            });
         }
     }
-    // A move comes before any focus change of its action, so it paints at once.
     void expectMove()
     {
         if (!reachesPicture() || m_preview)
             return;
         forgetReleased();
-        if (const std::optional<Line> line = strokeTo(pictureCell()))
-            paintLine(*line);
+        continueStroke(pictureCell());
     }
     // The release of b, still in m_held, about to be sent.
     void expectRelease(Qt::MouseButton b)
@@ -413,8 +617,10 @@ private:
         if (!reachesPicture())
             return;
         down(b) = false;
-        if (!painting())
+        if (!painting()) {
             m_last.reset();
+            onPicture([this] { endStep(Step::Stroke); });
+        }
     }
 
     // Qt moves the mouse before a press or release elsewhere than the last event,
@@ -459,7 +665,7 @@ private:
     // the focus there is drawn.
     const Action& pickAction()
     {
-        static const std::array<Action, 14> Actions = {{{10, true, &Soak::press},
+        static const std::array<Action, 19> Actions = {{{10, true, &Soak::press},
                                                         {18, false, &Soak::move},
                                                         {7, false, &Soak::release},
                                                         {3, true, &Soak::doubleClick},
@@ -471,8 +677,13 @@ private:
                                                         {4, true, &Soak::leaveByTab},
                                                         {2, true, &Soak::clickClear},
                                                         {2, true, &Soak::clickCopy},
+                                                        {2, false, &Soak::pressFocusedButton},
                                                         {6, false, &Soak::togglePreview},
-                                                        {4, false, &Soak::resizeWindow}}};
+                                                        {4, false, &Soak::resizeWindow},
+                                                        {10, false, &Soak::undoOrRedo},
+                                                        {2, false, &Soak::throughHistory},
+                                                        {4, false, &Soak::pastePicture},
+                                                        {3, false, &Soak::dropFile}}};
         const bool mayLeave = fits(m_expected);
         int total = 0;
         for (const Action& a : Actions)
@@ -494,9 +705,11 @@ private:
         m_expected = m_before;
         m_focusBefore = QApplication::focusWidget();
         m_copiesExpected = m_clipboard.copies;
-        m_cleared = false;
         m_copied = false;
-        m_pressLines.clear();
+        m_afterFocusChange = false;
+        m_afterFocus.clear();
+        m_clickedInto = nullptr;
+        m_repaint.reset();
 
         std::string what;
         if (m_preview && chance(15))
@@ -506,12 +719,19 @@ private:
         else
             what = (this->*pickAction().run)();
         QCoreApplication::processEvents();
+        // The offscreen platform leaves no window active once a box has closed,
+        // where a desktop hands the activation back to the window.
+        if (m_watcher.boxes().size() > m_boxesChecked && !m_window.isActiveWindow()) {
+            m_window.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&m_window));
+        }
 
         m_history.push_back(what);
         if (m_history.size() > 15)
             m_history.pop_front();
         follow();
-        paint();
+        for (const std::function<void()>& effect : m_afterFocus)
+            effect();
     }
 
     std::string press()
@@ -529,6 +749,7 @@ private:
         if (!m_held)
             m_grabber = m_window.childAt(m_mouse);
         m_held |= b;
+        m_afterFocusChange = true;
         expectPress(b);
         QTest::mousePress(m_handle, b, {}, m_mouse);
         return std::string("press ") + buttonName(b) + at(m_mouse);
@@ -561,6 +782,7 @@ private:
         const Qt::MouseButton b = randomButton();
         moveTo(chance(80) ? nearPicture() : pointIn(viewport()));
         m_grabber = m_window.childAt(m_mouse);
+        m_afterFocusChange = true;
         // Two presses, each released, the second reported as a double-click.
         for (int i = 0; i < 2; ++i) {
             m_held = b;
@@ -614,6 +836,7 @@ private:
                                below(static_cast<std::uint32_t>(std::max(edit->width() - 20, 1)))),
                        edit->height() / 2);
         click(edit, p);
+        m_clickedInto = field;
         return std::string("click into ") + fieldName(field, m_window);
     }
 
@@ -631,6 +854,7 @@ private:
             return typeChar(field, state, digit);
         }
         if (roll < 67) {
+            logEdit(field, {FieldEdit::Key, state, Qt::Key_Backspace, {}, {}});
             QTest::keyClick(m_handle, Qt::Key_Backspace);
             expected = backspaced(state);
             return "Backspace";
@@ -658,6 +882,7 @@ private:
                                                  {Qt::Key_Left, {}, "Left"},
                                                  {Qt::Key_Right, {}, "Right"},
                                                  {Qt::Key_Left, Qt::ShiftModifier, "Shift+Left"}}});
+        logEdit(field, {FieldEdit::Key, state, m.key, m.modifiers, {}});
         QTest::keyClick(m_handle, m.key, m.modifiers);
         return m.name;
     }
@@ -666,12 +891,18 @@ private:
     {
         Texts next = m_expected;
         QString& text = textOf(next, field, m_window);
-        if (isTypeable(QChar::fromLatin1(c)))
+        // The field refuses what it cannot take before its line edit sees it.
+        const bool typeable = isTypeable(QChar::fromLatin1(c));
+        if (typeable)
             text = edited(state, QString(QChar::fromLatin1(c)));
         if (!fits(next)) {
+            logEdit(field, {FieldEdit::Key, state, Qt::Key_A, Qt::ControlModifier, {}});
             QTest::keyClick(m_handle, Qt::Key_A, Qt::ControlModifier);
             return "Ctrl+A instead of a large size";
         }
+        if (typeable)
+            logEdit(field, {FieldEdit::Key, state, static_cast<Qt::Key>(c), {},
+                            QString(QChar::fromLatin1(c))});
         QTest::keyClick(m_handle, c);
         m_expected = next;
         return std::string("type '") + c + "' into " + fieldName(field, m_window);
@@ -704,6 +935,7 @@ private:
         if (!fits(next))
             return move();
         QGuiApplication::clipboard()->setText(text);
+        logEdit(field, {FieldEdit::Paste, state, {}, {}, text});
         QTest::keyClick(m_handle, Qt::Key_V, Qt::ControlModifier);
         m_expected = next;
         return "paste \"" + text.toStdString() + "\" into " + fieldName(field, m_window);
@@ -730,6 +962,7 @@ private:
             click(button);
         }
         m_expected = next;
+        restartLog(field, text);
         return std::string(delta > 0 ? "step up " : "step down ") + fieldName(field, m_window)
             + (byKey ? " by key" : " by button");
     }
@@ -746,7 +979,7 @@ private:
         if (!reachable(m_window.btnClear))
             return resizeWindow();
         click(m_window.btnClear);
-        m_cleared = true;
+        m_afterFocus.push_back([this] { clearPicture(); });
         return "Clear";
     }
 
@@ -782,17 +1015,224 @@ private:
             + std::to_string(size.height());
     }
 
-    // The texts the fields must show and the size the window must now hold.
+    // Space or Enter on the button with the focus, which leaves the mouse
+    // buttons as they are: a Clear while a stroke lasts is part of it.
+    std::string pressFocusedButton()
+    {
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus != m_window.btnClear && focus != m_window.btnCopy)
+            return move();
+        const bool space = chance(50);
+        QTest::keyClick(m_handle, space ? Qt::Key_Space : Qt::Key_Return);
+        if (focus == m_window.btnClear) {
+            clearPicture();
+        } else {
+            ++m_copiesExpected;
+            m_copied = true;
+        }
+        return std::string(space ? "Space" : "Enter") + " on "
+            + (focus == m_window.btnClear ? "Clear" : "Copy");
+    }
+
+    // Whether the keys go to the line edit of the field with the focus, whose
+    // text changed since the history's last step.
+    SpinEdit* editingField() const { return m_step == Step::Size ? focusedField() : nullptr; }
+
+    std::string undoOrRedo()
+    {
+        // Mostly redo where there is something to redo, before a new step drops it.
+        const bool redo = chance(m_current + 1 < m_pictures.size() ? 75 : 25);
+        const QKeyCombination key = redo
+            ? m_redoKeys[below(static_cast<std::uint32_t>(m_redoKeys.size()))]
+            : QKeyCombination(Qt::CTRL | Qt::Key_Z);
+        const std::string name = QKeySequence(key).toString().toStdString();
+        if (painting()) {
+            QTest::keyClick(m_handle, key.key(), key.keyboardModifiers());
+            return name + " while painting";
+        }
+        if (SpinEdit* field = editingField()) {
+            QLineEdit edit;
+            replay(edit, logOf(field));
+            if (edit.text() != textOf(m_expected, field, m_window))
+                ADD_FAILURE() << "the soak lost the " << fieldName(field, m_window)
+                              << " field's edits: replayed \"" << edit.text().toStdString() << "\"";
+            redo ? edit.redo() : edit.undo();
+            Texts next = m_expected;
+            textOf(next, field, m_window) = edit.text();
+            if (!fits(next))
+                return move();
+            logEdit(field,
+                    {redo ? FieldEdit::Redo : FieldEdit::Undo, editState(field), {}, {}, {}});
+            QTest::keyClick(m_handle, key.key(), key.keyboardModifiers());
+            m_expected = next;
+            ++m_fieldUndos;
+            return name + " in " + fieldName(field, m_window);
+        }
+        watchRepaint();
+        QTest::keyClick(m_handle, key.key(), key.keyboardModifiers());
+        m_repaint = stepThroughHistory(redo);
+        return name;
+    }
+
+    // Undo back to the oldest step kept, or redo forward to the newest, and once
+    // more, which must do nothing. Going back is mostly left until the history is
+    // full, as every step after it drops all the steps undone.
+    std::string throughHistory()
+    {
+        const bool redo = m_current + 1 < m_pictures.size() && chance(60);
+        if (painting() || editingField()
+            || (!redo && m_pictures.size() <= KeptSteps && !chance(10)))
+            return undoOrRedo();
+        endStep(m_step);
+        const std::size_t steps = redo ? m_pictures.size() - 1 - m_current : m_current;
+        const QKeyCombination key
+            = redo ? m_redoKeys.front() : QKeyCombination(Qt::CTRL | Qt::Key_Z);
+        for (std::size_t i = 0; i <= steps; ++i)
+            QTest::keyClick(m_handle, key.key(), key.keyboardModifiers());
+        if (steps > 0) {
+            restore(redo ? m_pictures.size() - 1 : 0);
+            (redo ? m_redos : m_undos) += static_cast<int>(steps);
+        }
+        return QKeySequence(key).toString().toStdString() + " " + std::to_string(steps + 1)
+            + " times, " + (redo ? "past the newest step" : "past the oldest step kept");
+    }
+
+    // Ctrl+V with a picture, a picture file, text or nothing on the clipboard.
+    std::string pastePicture()
+    {
+        SpinEdit* field = focusedField();
+        const std::uint32_t roll = below(100);
+        if (roll < 15 && field)
+            return paste();
+        std::optional<QImage> image;
+        std::string what;
+        if (roll < 15) {
+            QGuiApplication::clipboard()->setText(QStringLiteral("12"));
+            what = "text";
+        } else if (roll < 30) {
+            QGuiApplication::clipboard()->clear();
+            what = "nothing";
+        } else if (roll < 45 && !field) {
+            // A file's URL is also text, which a size field would paste as such.
+            image = randomPicture();
+            const QString path = QDir(m_folder.path()).filePath(QStringLiteral("copied.png"));
+            EXPECT_TRUE(image->save(path, "PNG"));
+            auto* data = new QMimeData;
+            data->setUrls({QUrl::fromLocalFile(path)});
+            QGuiApplication::clipboard()->setMimeData(data);
+            what = "the file of a " + describe(*image);
+        } else {
+            image = randomPicture();
+            QGuiApplication::clipboard()->setImage(*image);
+            what = "a " + describe(*image);
+        }
+        watchRepaint();
+        QTest::keyClick(m_handle, Qt::Key_V, Qt::ControlModifier);
+        if (image && !painting()) {
+            loadPicture(*image);
+            ++m_pastes;
+        }
+        m_repaint = image && !painting();
+        return "Ctrl+V with " + what + " on the clipboard"
+            + (field ? std::string(" in ") + fieldName(field, m_window) : std::string());
+    }
+
+    // A drag from another program over the picture or the scroll box, of a
+    // picture file, a text file or a file that only starts as a picture.
+    std::string dropFile()
+    {
+        QWidget* target = chance(50) ? static_cast<QWidget*>(m_window.imgSrc)
+                                     : m_window.ScrollBox1->viewport();
+        const std::uint32_t roll = below(100);
+        std::optional<QImage> image;
+        QString name;
+        if (roll < 20) {
+            name = QStringLiteral("notes.txt");
+        } else if (roll < 35) {
+            // The box that follows takes the mouse from whatever held it.
+            releaseAll();
+            name = QString::fromLatin1(BrokenFileName);
+        } else {
+            image = randomPicture();
+            name = QStringLiteral("dropped.png");
+            EXPECT_TRUE(image->save(QDir(m_folder.path()).filePath(name), "PNG"));
+        }
+        const std::string what = name.toStdString()
+            + (image ? " (" + describe(*image) + ")" : std::string()) + " onto the "
+            + (target == m_window.imgSrc ? "picture" : "scroll box");
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QDir(m_folder.path()).filePath(name))});
+        const QPoint at = pointIn(target->rect());
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &enter);
+        const bool picture = name != QStringLiteral("notes.txt");
+        EXPECT_EQ(enter.isAccepted(), picture) << what;
+        if (!enter.isAccepted())
+            return "drag " + what + ", refused";
+        QDragMoveEvent over(pointIn(target->rect()), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &over);
+        EXPECT_TRUE(over.isAccepted()) << what;
+        watchRepaint();
+        QDropEvent drop(over.position(), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &drop);
+        if (!painting()) {
+            if (image) {
+                loadPicture(*image);
+                ++m_drops;
+            } else {
+                ++m_boxesExpected;
+            }
+        }
+        m_repaint = image && !painting();
+        return "drop " + what;
+    }
+
+    QImage randomPicture()
+    {
+        QImage image(1 + static_cast<int>(below(MaxPictureSide)),
+                     1 + static_cast<int>(below(MaxPictureSide)), QImage::Format_RGB32);
+        const std::uint32_t kind = below(10);
+        const std::uint32_t darkPercent = kind == 0 ? 0 : kind == 1 ? 100 : below(101);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, chance(darkPercent) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+        return image;
+    }
+
+    // The texts the fields must show and the size the window must now hold. A
+    // press takes the focus before anything else it does, so a field left is
+    // rewritten, and its size step ended, before the action changes the other one.
     void follow()
     {
         QWidget* focus = QApplication::focusWidget();
-        for (const SpinEdit* field : m_fields) {
+        Texts shown = m_before;
+        SpinEdit* left = nullptr;
+        for (SpinEdit* field : m_fields) {
             if (m_focusBefore == field->lineEdit() && focus != field->lineEdit() && focus != nullptr
-                && focus->window() == &m_window) {
-                QString& text = textOf(m_expected, field, m_window);
-                text = leftText(text);
+                && focus->window() == &m_window)
+                left = field;
+        }
+        if (left) {
+            QString& text = textOf(m_expected, left, m_window);
+            text = leftText(text);
+            if (text != textOf(shown, left, m_window)) {
+                textOf(shown, left, m_window) = text;
+                restartLog(left, text);
+                changeSize(shown);
+            }
+            endStep(Step::Size);
+        }
+        for (SpinEdit* field : m_fields) {
+            const QString& text = textOf(m_expected, field, m_window);
+            if (field != left && text != textOf(shown, field, m_window)) {
+                textOf(shown, field, m_window) = text;
+                changeSize(shown);
             }
         }
+        if (SpinEdit* field = focusedField();
+            field && (m_focusBefore != field->lineEdit() || m_clickedInto == field))
+            logEdit(field, {FieldEdit::Place, editState(field), {}, {}, {}});
+
         const Texts now = texts();
         EXPECT_EQ(now.width.toStdString(), m_expected.width.toStdString())
             << "width field, before: " << m_before.width.toStdString();
@@ -803,23 +1243,51 @@ private:
         for (const QString& text : {now.width, now.height})
             if (!text.isEmpty() && !ReadInteger(text.toStdString()))
                 ++m_nonIntegers;
-        if (now.width.isEmpty() || now.height.isEmpty())
+    }
+
+    // A change of a field's text: a size the window takes belongs to a size step.
+    void changeSize(const Texts& t)
+    {
+        if (t.width.isEmpty() || t.height.isEmpty())
             return;
-        const std::int32_t w = fieldValue(now.width);
-        const std::int32_t h = fieldValue(now.height);
+        const std::int32_t w = fieldValue(t.width);
+        const std::int32_t h = fieldValue(t.height);
         if (!storable(w, h)) {
             ++m_refused;
             return;
         }
+        recordStep(Step::Size);
         countShownAgain(w, h);
-        m_width = w;
-        m_height = h;
+        setSize(w, h);
         for (std::int32_t side : {w, h}) {
             const std::array<std::int32_t, 5> marks = {0, 1, 100, 150, 1000};
             for (std::size_t i = 0; i < marks.size(); ++i)
                 m_seen[i] += side == marks[i];
         }
     }
+    void setSize(std::int32_t w, std::int32_t h)
+    {
+        m_width = w;
+        m_height = h;
+        m_reachWidth = std::max(m_reachWidth, w);
+        m_reachHeight = std::max(m_reachHeight, h);
+    }
+    // A size that the history or a picture sets shows in the fields as plain
+    // numbers, set as a whole, which starts the line edits' undo afresh.
+    void showSize()
+    {
+        m_expected = {QString::number(m_width), QString::number(m_height)};
+        m_before = m_expected;
+        restartLog(m_window.seWidth, m_expected.width);
+        restartLog(m_window.seHeight, m_expected.height);
+    }
+
+    FieldLog& logOf(const SpinEdit* field) { return m_logs[field == m_window.seWidth ? 0 : 1]; }
+    void logEdit(const SpinEdit* field, const FieldEdit& edit)
+    {
+        logOf(field).edits.push_back(edit);
+    }
+    void restartLog(const SpinEdit* field, const QString& text) { logOf(field) = {text, {}}; }
 
     // The painted cells that a size of w x h shows and the current one hides.
     void countShownAgain(std::int32_t w, std::int32_t h)
@@ -830,10 +1298,11 @@ private:
     }
     // Column by column, as large as any size the window takes: a smaller size only
     // hides cells.
-    TImageAttr& stored(std::int32_t x, std::int32_t y)
+    static std::size_t cellIndex(std::int32_t x, std::int32_t y)
     {
-        return m_store[static_cast<std::size_t>(x) * MaxSide + static_cast<std::size_t>(y)];
+        return static_cast<std::size_t>(x) * MaxSide + static_cast<std::size_t>(y);
     }
+    TImageAttr& stored(std::int32_t x, std::int32_t y) { return m_store[cellIndex(x, y)]; }
 
     void paintLine(const Line& line)
     {
@@ -848,14 +1317,118 @@ private:
         m_longLines += painted > 1;
     }
 
-    // Clearing and the presses' painting come after the size change that the same
-    // click may make by taking the focus from a field.
-    void paint()
+    void clearPicture()
     {
-        if (m_cleared)
-            std::fill(m_store.begin(), m_store.end(), iaNone);
-        for (const Line& line : m_pressLines)
-            paintLine(line);
+        recordStep(Step::Other);
+        std::fill(m_store.begin(), m_store.end(), iaNone);
+        endStep(Step::Other);
+    }
+
+    // The picture replaces every cell, hidden ones too: one cell per pixel, its
+    // black pixels painted with the palette's attribute where it has white ones
+    // as well, none where it has one colour only.
+    void loadPicture(const QImage& image)
+    {
+        recordStep(Step::Other);
+        std::fill(m_store.begin(), m_store.end(), iaNone);
+        bool dark = false;
+        bool light = false;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const bool black = qGray(image.pixel(x, y)) == 0;
+                dark |= black;
+                light |= !black;
+            }
+        }
+        for (int y = 0; y < image.height() && dark && light; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) == 0)
+                    stored(x, y) = m_attr;
+        setSize(image.width(), image.height());
+        showSize();
+        endStep(Step::Other);
+    }
+
+    Picture picture() const
+    {
+        Picture p{m_width, m_height, {}};
+        const auto painted = [](TImageAttr a) { return a != iaNone; };
+        for (std::int32_t x = 0; x < m_reachWidth; ++x) {
+            const auto column = m_store.begin() + static_cast<std::ptrdiff_t>(cellIndex(x, 0));
+            const auto end = column + m_reachHeight;
+            for (auto c = std::find_if(column, end, painted); c != end;
+                 c = std::find_if(c + 1, end, painted))
+                p.cells.emplace_back(static_cast<std::size_t>(c - m_store.begin()), *c);
+        }
+        return p;
+    }
+    void restore(std::size_t step)
+    {
+        m_current = step;
+        const Picture& p = m_pictures[step];
+        std::fill(m_store.begin(), m_store.end(), iaNone);
+        for (const auto& [at, attr] : p.cells)
+            m_store[at] = attr;
+        setSize(p.width, p.height);
+        showSize();
+    }
+
+    // Every change of the picture belongs to a step. A change of another kind
+    // ends a size step first; a stroke takes in whatever happens while it lasts.
+    void recordStep(Step kind)
+    {
+        if (m_step == kind || m_step == Step::Stroke)
+            return;
+        endStep(m_step);
+        m_begun = picture();
+        m_step = kind;
+    }
+    // A step that left every cell and the size as they were is none.
+    void endStep(Step kind)
+    {
+        if (m_step != kind || kind == Step::None)
+            return;
+        m_step = Step::None;
+        Picture now = picture();
+        if (now == m_begun)
+            return;
+        const std::size_t changed = changedCells(m_begun, now);
+        m_pictures.resize(m_current + 1);
+        m_changes.resize(m_current + 1);
+        m_pictures.push_back(std::move(now));
+        m_changes.push_back(changed);
+        if (m_pictures.size() > KeptSteps + 1) {
+            m_pictures.erase(m_pictures.begin());
+            m_changes.erase(m_changes.begin());
+            m_changes.front() = 0;
+            ++m_droppedSteps;
+        }
+        m_current = m_pictures.size() - 1;
+        const std::size_t cells
+            = std::accumulate(m_changes.begin(), m_changes.end(), std::size_t{0});
+        EXPECT_LE(cells * BytesPerChangedCell + KeptSteps * BytesPerStep, HistoryBytes)
+            << "the history's byte bound may drop steps before its step bound does";
+    }
+    // One step back or forward, after the end of any step still open; whether
+    // there was one to take.
+    bool stepThroughHistory(bool redo)
+    {
+        endStep(m_step);
+        if (redo ? m_current + 1 >= m_pictures.size() : m_current == 0)
+            return false;
+        restore(redo ? m_current + 1 : m_current - 1);
+        ++(redo ? m_redos : m_undos);
+        return true;
+    }
+
+    // Marks the picture so that check() can tell whether the action repainted
+    // it, and in the preview how many digit texts it made.
+    void watchRepaint()
+    {
+        m_randomBefore = RandomState;
+        const Bitmap& bitmap = m_window.imgSrc->bitmap();
+        if (!m_preview && bitmap.width() > 0 && bitmap.height() > 0)
+            Probe::markPicture(m_window);
     }
 
     void check()
@@ -879,8 +1452,8 @@ private:
         EXPECT_NE(Probe::currentAttr(m_window), iaNone);
         EXPECT_EQ(Probe::currentAttr(m_window), m_attr);
 
-        EXPECT_TRUE(m_watcher.boxes().empty())
-            << "error box: " << m_watcher.boxes().front().text.toStdString();
+        checkRepaint();
+        checkBoxes();
         EXPECT_TRUE(m_popup.empty()) << "a popup opened: " << m_popup;
         EXPECT_EQ(m_clipboard.copies, m_copiesExpected);
         if (m_copied) {
@@ -889,6 +1462,46 @@ private:
             EXPECT_EQ(static_cast<std::size_t>(m_clipboard.last.toUtf8().size()),
                       digits + 2 + InstructionLine.size());
         }
+    }
+
+    // An undo, redo or picture taken in repaints once: in the preview that is one
+    // digit text, which takes the generator as far as one text of the picture now.
+    void checkRepaint()
+    {
+        if (!m_repaint)
+            return;
+        if (m_preview) {
+            const std::uint32_t after = RandomState;
+            RandomState = m_randomBefore;
+            if (*m_repaint)
+                Probe::makeText(m_window);
+            EXPECT_EQ(RandomState, after)
+                << (*m_repaint ? "not one digit text made" : "a digit text made");
+            RandomState = after;
+            return;
+        }
+        const Bitmap& bitmap = m_window.imgSrc->bitmap();
+        if (bitmap.width() > 0 && bitmap.height() > 0) {
+            EXPECT_EQ(Probe::repaintedSinceMark(m_window), *m_repaint) << "grid view repainted";
+        }
+    }
+
+    // The only error box is the one for each undecodable file dropped.
+    void checkBoxes()
+    {
+        const std::vector<test::ShownBox>& boxes = m_watcher.boxes();
+        const std::string message
+            = std::string(BrokenFileName) + " を画像として読み込めません。";
+        for (std::size_t i = m_boxesChecked; i < boxes.size(); ++i) {
+            const std::string text = boxes[i].text.toStdString();
+            if (i < static_cast<std::size_t>(m_boxesExpected))
+                EXPECT_EQ(text.rfind(message, 0), 0u) << "error box: " << text;
+            else
+                ADD_FAILURE() << "error box: " << text;
+        }
+        EXPECT_GE(boxes.size(), static_cast<std::size_t>(m_boxesExpected))
+            << "no error box for the undecodable file";
+        m_boxesChecked = boxes.size();
     }
 
     // The store must hold the shown cells, and every cell it keeps, shown or hidden,
@@ -941,8 +1554,32 @@ private:
     // middle) and of the cell its stroke reached last.
     std::array<bool, 3> m_down{};
     std::optional<QPoint> m_last;
-    std::vector<Line> m_pressLines;
+    // While set, the picture's handling of the action's mouse events waits in
+    // m_afterFocus for the focus change of its press.
+    bool m_afterFocusChange = false;
+    std::vector<std::function<void()>> m_afterFocus;
     std::vector<TImageAttr> m_store;
+    // The largest sides held so far, which bound the cells ever painted.
+    std::int32_t m_reachWidth = 0;
+    std::int32_t m_reachHeight = 0;
+
+    // The pictures each step led to, the oldest kept first, with the cells each
+    // step changed; m_current is the one shown.
+    std::vector<Picture> m_pictures;
+    std::vector<std::size_t> m_changes;
+    std::size_t m_current = 0;
+    Step m_step = Step::None;
+    Picture m_begun;
+    std::array<FieldLog, 2> m_logs;
+    std::vector<QKeyCombination> m_redoKeys;
+    const SpinEdit* m_clickedInto = nullptr;
+    // Whether the action must have repainted the picture; none when not watched.
+    std::optional<bool> m_repaint;
+    std::uint32_t m_randomBefore = 0;
+
+    QTemporaryDir m_folder;
+    int m_boxesExpected = 0;
+    std::size_t m_boxesChecked = 0;
 
     Texts m_before;
     Texts m_expected;
@@ -952,7 +1589,6 @@ private:
     // Measured when the preview was switched on; it keeps it across size changes.
     int m_lineHeight = 0;
     bool m_preview = false;
-    bool m_cleared = false;
     bool m_copied = false;
     TImageAttr m_attr = iaNone;
     int m_copiesExpected = 0;
@@ -965,6 +1601,12 @@ private:
     int m_cellsPainted = 0;
     int m_longLines = 0;
     int m_shownAgain = 0;
+    int m_undos = 0;
+    int m_redos = 0;
+    int m_fieldUndos = 0;
+    int m_pastes = 0;
+    int m_drops = 0;
+    int m_droppedSteps = 0;
 };
 
 using SoakTest = test::WindowFixture;
@@ -976,7 +1618,7 @@ TEST_F(SoakTest, RandomUserActionsKeepTheWindowConsistent)
     SCOPED_TRACE("KORVEL_SOAK_SEED=" + std::to_string(seed)
                  + " KORVEL_SOAK_ACTIONS=" + std::to_string(actions));
 
-    OutsideEventWarningFilter quiet;
+    ExpectedWarningFilter quiet;
     ASSERT_NO_FATAL_FAILURE(activate());
 
     Soak soak(window, seed);

@@ -1,0 +1,96 @@
+// Resident size of the window: its peak at 100 x 100 with the preview on, and
+// what 1,000 cycles of preview on, a size change and preview off leave behind.
+// Run it on the platform the program runs on, beside korvel_startup_bench's
+// figure for the one-label window: scripts/with-xvfb build/release/bench/korvel_memory_bench
+#include "app/PreviewFace.h"
+#include "bench/PictureBench.h"
+#include "platform/SpeedButton.h"
+#include "platform/SpinEdit.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+
+namespace {
+
+using korvel::TfrmKorvel;
+using Probe = korvel::TfrmKorvelProbe;
+
+// A field of /proc/self/status, in MB.
+double statusMegabytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stod(line.substr(std::string(field).size())) / 1024;
+    return 0;
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+void togglePreview(TfrmKorvel& window)
+{
+    window.sbPreview->click();
+    settle();
+}
+
+// Through the size field, as typed and left: one step of the undo history.
+void typeWidth(TfrmKorvel& window, int width)
+{
+    window.seWidth->setText(QString::number(width));
+    emit window.seWidth->editingFinished();
+    settle();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    korvel::setUpPreviewFace();
+    TfrmKorvel window;
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        std::fprintf(stderr, "korvel_memory_bench: the window was never exposed\n");
+        return 1;
+    }
+    typeWidth(window, korvel::LargestSide);
+    window.seHeight->setText(QString::number(korvel::LargestSide));
+    emit window.seHeight->editingFinished();
+    std::mt19937 random(1);
+    korvel::paintLargestGrid(window, [&](int, int) { return static_cast<korvel::TImageAttr>(random() % 7); });
+    togglePreview(window);
+    std::printf("peak RSS at %d x %d with the preview on: %.1f MB\n", korvel::LargestSide, korvel::LargestSide,
+                statusMegabytes("VmHWM:"));
+    togglePreview(window);
+
+    // Each cycle's size change is a step of the undo history, which holds its
+    // last 100 steps: from the 100th cycle on it stays at that bound.
+    constexpr int Cycles = 1000;
+    double afterFirst = 0, atBound = 0;
+    for (int cycle = 1; cycle <= Cycles; ++cycle) {
+        togglePreview(window);
+        typeWidth(window, cycle % 2 ? korvel::LargestSide - 1 : korvel::LargestSide);
+        togglePreview(window);
+        if (cycle == 1)
+            afterFirst = statusMegabytes("VmRSS:");
+        if (cycle == 100)
+            atBound = statusMegabytes("VmRSS:");
+    }
+    const double afterLast = statusMegabytes("VmRSS:");
+    std::printf("RSS after cycle 1: %.2f MB, after cycle 100 (undo history at its bound): %.2f MB, "
+                "after cycle %d: %.2f MB; last - first: %+.2f MB\n",
+                afterFirst, atBound, Cycles, afterLast, afterLast - afterFirst);
+    return 0;
+}
