@@ -47,8 +47,8 @@ public:
         , m_image(width, m_pitch * static_cast<int>(lines.size()), QImage::Format_RGB32)
     {
         m_image.fill(clWhite);
-        drawTextLines(m_image, lines.join(QStringLiteral("\r\n")), {1, 1, width, m_image.height()}, font, clBlack,
-                      clWhite, m_pitch);
+        drawTextLines(m_image, lines.join(QStringLiteral("\r\n")), {1, 1, width, m_image.height()},
+                      font, clBlack, clWhite, m_pitch);
         floodFill(m_image, QPoint(0, 0), clBlack, clBlack);
     }
 
@@ -57,7 +57,8 @@ public:
     // x across the image, row within the line's band of rows.
     bool isWhite(int line, int x, int row) const
     {
-        const auto* pixels = reinterpret_cast<const QRgb*>(m_image.constScanLine(line * m_pitch + row));
+        const auto* pixels
+            = reinterpret_cast<const QRgb*>(m_image.constScanLine(line * m_pitch + row));
         return (pixels[x] & 0x00FFFFFF) == (clWhite & 0x00FFFFFF);
     }
 
@@ -107,14 +108,16 @@ std::array<int, 10> holeCounts(const FilledLines& singles)
 // The white pixels of a pair are those of its first digit and those of its
 // second placed where the pen leaves the first (the painter puts a glyph at its
 // pen position rounded down), and the two do not meet.
-bool pairKeepsHoles(const FilledLines& singles, const FilledLines& pairs, int first, int second, int offset, int width)
+bool pairKeepsHoles(const FilledLines& singles, const FilledLines& pairs, int first, int second,
+                    int offset, int width)
 {
     const int line = first * 10 + second;
     for (int row = 0; row < singles.pitch(); ++row) {
         for (int x = 0; x < width; ++x) {
             const bool fromFirst = singles.isWhite(first, x, row);
             const bool fromSecond = x >= offset && singles.isWhite(second, x - offset, row);
-            if ((fromFirst && fromSecond) || pairs.isWhite(line, x, row) != (fromFirst || fromSecond))
+            if ((fromFirst && fromSecond)
+                || pairs.isWhite(line, x, row) != (fromFirst || fromSecond))
                 return false;
         }
     }
@@ -139,7 +142,8 @@ bool digitsFillCleanly(const QString& face, int pixelSize)
     const FilledLines pairs(font, digitStrings(2), width);
     const QFontMetricsF metrics(font);
     for (int first = 0; first < 10; ++first) {
-        const int offset = static_cast<int>(std::floor(metrics.horizontalAdvance(QChar(u'0' + first))));
+        const int offset
+            = static_cast<int>(std::floor(metrics.horizontalAdvance(QChar(u'0' + first))));
         for (int second = 0; second < 10; ++second)
             if (!pairKeepsHoles(singles, pairs, first, second, offset, width))
                 return false;

@@ -40,8 +40,8 @@ const QString Title = QStringLiteral("コルベルジェネレータ");
 constexpr int CellPitch = 10;
 
 // The grid view's colour of each attribute, indexed by its value.
-constexpr std::array<QRgb, 7> AttrColors = {clWhite, clFuchsia, clSkyBlue, clMoneyGreen,
-                                            clAqua,  clLime,    clBlack};
+constexpr std::array<QRgb, 7> AttrColors
+    = {clWhite, clFuchsia, clSkyBlue, clMoneyGreen, clAqua, clLime, clBlack};
 
 // A release that never reached the picture (the error box took the capture, or a
 // button let go outside it) must not leave that button painting on its own; nor
@@ -66,8 +66,8 @@ CellPoint CellAt(int X, int Y)
     return {Down(X), Down(Y)};
 }
 
-Panel* CreatePanel(QWidget* parent, QRect place, const QString& caption, QRgb color,
-                   QRgb fontColor, int tag)
+Panel* CreatePanel(QWidget* parent, QRect place, const QString& caption, QRgb color, QRgb fontColor,
+                   int tag)
 {
     auto* panel = new Panel(parent);
     panel->setGeometry(place);
@@ -139,7 +139,8 @@ void TfrmKorvel::CreateControls()
     Bevel1->setGeometry(39, 8, 13, 25);
     pnNumber0 = CreatePanel(Panel1, {48, 8, 25, 25}, QStringLiteral("0"), clFuchsia, clBlack, 0);
     pnNumber4 = CreatePanel(Panel1, {80, 8, 25, 25}, QStringLiteral("4"), clSkyBlue, clBlack, 4);
-    pnNumber6 = CreatePanel(Panel1, {112, 8, 25, 25}, QStringLiteral("6"), clMoneyGreen, clBlack, 6);
+    pnNumber6
+        = CreatePanel(Panel1, {112, 8, 25, 25}, QStringLiteral("6"), clMoneyGreen, clBlack, 6);
     pnNumber8 = CreatePanel(Panel1, {144, 8, 25, 25}, QStringLiteral("8"), clAqua, clBlack, 8);
     pnNumber9 = CreatePanel(Panel1, {176, 8, 25, 25}, QStringLiteral("9"), clLime, clBlack, 9);
     pnRandom = CreatePanel(Panel1, {208, 8, 25, 25}, QStringLiteral("R"), clBlack, clWhite, 100);
@@ -155,8 +156,8 @@ void TfrmKorvel::CreateControls()
     actUndo = new KeyAction(this, QKeySequence::keyBindings(QKeySequence::Undo));
     // Ctrl+Y is redo on Windows and in most paint programs, but not in Qt's
     // bindings for every desktop.
-    actRedo = new KeyAction(this, QKeySequence::keyBindings(QKeySequence::Redo)
-                                      << QKeySequence(Qt::CTRL | Qt::Key_Y));
+    actRedo = new KeyAction(
+        this, QKeySequence::keyBindings(QKeySequence::Redo) << QKeySequence(Qt::CTRL | Qt::Key_Y));
     actPaste = new KeyAction(this, QKeySequence::keyBindings(QKeySequence::Paste));
     for (SpinEdit* field : {seWidth, seHeight}) {
         actUndo->takeFrom(field->lineEdit());
@@ -337,15 +338,17 @@ void TfrmKorvel::actPasteExecute(QObject*)
 {
     if (Painting())
         return;
-    LoadPicture(importImage(QGuiApplication::clipboard()->mimeData()), QStringLiteral("クリップボードの画像"));
+    LoadPicture(importImage(QGuiApplication::clipboard()->mimeData()),
+                QStringLiteral("クリップボードの画像"));
 }
 
 void TfrmKorvel::dtPictureDragDrop(QObject*, const ImportedImage& Picture)
 {
     if (Painting())
         return;
-    LoadPicture(Picture, Picture.fileName.isEmpty() ? QStringLiteral("ドロップした画像")
-                                                    : QFileInfo(Picture.fileName).fileName());
+    LoadPicture(Picture,
+                Picture.fileName.isEmpty() ? QStringLiteral("ドロップした画像")
+                                           : QFileInfo(Picture.fileName).fileName());
 }
 
 void TfrmKorvel::SetImageSize(std::int32_t W, std::int32_t H)
@@ -423,7 +426,8 @@ void TfrmKorvel::LoadPicture(const ImportedImage& Picture, const QString& Name)
     case ImportedImage::NoImage:
         return;
     case ImportedImage::Failed:
-        Application::showError(QStringLiteral("%1 を画像として読み込めません。\n%2").arg(Name, Picture.reason));
+        Application::showError(
+            QStringLiteral("%1 を画像として読み込めません。\n%2").arg(Name, Picture.reason));
         return;
     case ImportedImage::Decoded:
         break;

@@ -27,14 +27,14 @@ void referenceText(const TImageData& data, std::string& s)
         for (std::int32_t x = 0; x < 100; ++x) {
             NextRandom(RandomState, 5);
             const TImageAttr attr = data[x][y];
-            s += attr == iaNone ? SolidDigits[NextRandom(RandomState, 5)] : HoleDigits[NextRandom(RandomState, 5)];
+            s += attr == iaNone ? SolidDigits[NextRandom(RandomState, 5)]
+                                : HoleDigits[NextRandom(RandomState, 5)];
         }
         s += "\r\n";
     }
 }
 
-template <typename Make>
-double secondsPerText(const Make& make, int count)
+template <typename Make> double secondsPerText(const Make& make, int count)
 {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < count; ++i) {

@@ -52,7 +52,8 @@ bool waitForPaint(const PaintCounter& paints, int before)
 // repaint is on the screen, beside its floor, a plain fill of the picture. With
 // a cold cache, as real input finds it after its gaps of milliseconds, the
 // caches are emptied before each of the two.
-void measureDragSteps(benchmark::State& state, QPoint start, std::initializer_list<QPoint> points, bool coldCache)
+void measureDragSteps(benchmark::State& state, QPoint start, std::initializer_list<QPoint> points,
+                      bool coldCache)
 {
     TfrmKorvel window;
     window.show();
@@ -98,7 +99,8 @@ void measureDragSteps(benchmark::State& state, QPoint start, std::initializer_li
             }
         }
     }
-    QTest::mouseRelease(handle, Qt::LeftButton, {}, steps[(step + steps.size() - 1) % steps.size()]);
+    QTest::mouseRelease(handle, Qt::LeftButton, {},
+                        steps[(step + steps.size() - 1) % steps.size()]);
 }
 
 // Two neighbouring cells in view; each step paints the other one.
@@ -123,7 +125,8 @@ BENCHMARK_CAPTURE(BM_DragStep100x100, cold_cache, true)
 // 100 cells stored and one repaint per step.
 void BM_LineAcross100x100(benchmark::State& state)
 {
-    measureDragSteps(state, cellCentre(0, 0), {cellCentre(korvel::LargestSide, 0), cellCentre(-1, 0)}, false);
+    measureDragSteps(state, cellCentre(0, 0),
+                     {cellCentre(korvel::LargestSide, 0), cellCentre(-1, 0)}, false);
 }
 BENCHMARK(BM_LineAcross100x100)
     ->Unit(benchmark::kMicrosecond)

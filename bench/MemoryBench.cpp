@@ -69,10 +69,11 @@ int main(int argc, char** argv)
     window.seHeight->setText(QString::number(korvel::LargestSide));
     emit window.seHeight->editingFinished();
     std::mt19937 random(1);
-    korvel::paintLargestGrid(window, [&](int, int) { return static_cast<korvel::TImageAttr>(random() % 7); });
+    korvel::paintLargestGrid(
+        window, [&](int, int) { return static_cast<korvel::TImageAttr>(random() % 7); });
     togglePreview(window);
-    std::printf("peak RSS at %d x %d with the preview on: %.1f MB\n", korvel::LargestSide, korvel::LargestSide,
-                statusMegabytes("VmHWM:"));
+    std::printf("peak RSS at %d x %d with the preview on: %.1f MB\n", korvel::LargestSide,
+                korvel::LargestSide, statusMegabytes("VmHWM:"));
     togglePreview(window);
 
     // Each cycle's size change is a step of the undo history, which holds its

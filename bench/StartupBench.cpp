@@ -61,12 +61,14 @@ public:
     {
         if (xcb_connection_has_error(m_connection))
             fail("cannot connect to the X server (run under scripts/with-xvfb)");
-        const xcb_query_extension_reply_t* damage = xcb_get_extension_data(m_connection, &xcb_damage_id);
+        const xcb_query_extension_reply_t* damage
+            = xcb_get_extension_data(m_connection, &xcb_damage_id);
         if (!damage || !damage->present)
             fail("the X server has no DAMAGE extension");
         m_damageEvent = damage->first_event + XCB_DAMAGE_NOTIFY;
         Reply<xcb_damage_query_version_reply_t> version(
-            xcb_damage_query_version_reply(m_connection, xcb_damage_query_version(m_connection, 1, 1), nullptr),
+            xcb_damage_query_version_reply(m_connection,
+                                           xcb_damage_query_version(m_connection, 1, 1), nullptr),
             &std::free);
         if (!version)
             fail("DAMAGE 1.1 is not available");
@@ -91,7 +93,8 @@ public:
         if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
             fail("cannot start " + program.argv[0]);
         const std::optional<Clock::time_point> frame = firstFrame(start + std::chrono::seconds(30));
-        const Run run{frame ? std::chrono::duration<double, std::milli>(*frame - start).count() : -1,
+        const Run run{frame ? std::chrono::duration<double, std::milli>(*frame - start).count()
+                            : -1,
                       peakResidentMegabytes(pid)};
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
@@ -116,8 +119,8 @@ private:
         std::vector<xcb_damage_damage_t> damages;
         std::optional<Clock::time_point> frame;
         while (!frame && Clock::now() < deadline) {
-            std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(xcb_poll_for_event(m_connection),
-                                                                             &std::free);
+            std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(
+                xcb_poll_for_event(m_connection), &std::free);
             if (!event) {
                 if (xcb_connection_has_error(m_connection))
                     fail("the X connection broke");
@@ -128,7 +131,8 @@ private:
             if (type == XCB_CREATE_NOTIFY) {
                 const auto* created = reinterpret_cast<xcb_create_notify_event_t*>(event.get());
                 const xcb_damage_damage_t damage = xcb_generate_id(m_connection);
-                xcb_damage_create(m_connection, damage, created->window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+                xcb_damage_create(m_connection, damage, created->window,
+                                  XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
                 xcb_flush(m_connection);
                 damages.push_back(damage);
             } else if (type == XCB_MAP_NOTIFY) {
@@ -152,7 +156,8 @@ private:
         FD_ZERO(&read);
         const int fd = xcb_get_file_descriptor(m_connection);
         FD_SET(fd, &read);
-        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+        const auto left
+            = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
         timeval timeout{static_cast<time_t>(std::max<long long>(left.count(), 0) / 1000000),
                         static_cast<suseconds_t>(std::max<long long>(left.count(), 0) % 1000000)};
         select(fd + 1, &read, nullptr, nullptr, &timeout);
@@ -185,8 +190,9 @@ void report(const Program& program)
     const std::vector<double> ms = each(program.runs, &Run::milliseconds);
     std::printf("%-18s first frame median %7.1f ms  (min %.1f, quartiles %.1f .. %.1f, max %.1f)  "
                 "peak RSS median %.1f MB\n",
-                program.name, quantile(ms, 0.5), quantile(ms, 0), quantile(ms, 0.25), quantile(ms, 0.75),
-                quantile(ms, 1), quantile(each(program.runs, &Run::peakMegabytes), 0.5));
+                program.name, quantile(ms, 0.5), quantile(ms, 0), quantile(ms, 0.25),
+                quantile(ms, 0.75), quantile(ms, 1),
+                quantile(each(program.runs, &Run::peakMegabytes), 0.5));
 }
 
 } // namespace
@@ -221,7 +227,8 @@ int main(int argc, char** argv)
     report(label);
     std::printf("x_one_label %.3f (median of the window over median of the label; pairwise ratios' "
                 "quartiles %.3f .. %.3f)\n",
-                quantile(each(window.runs, &Run::milliseconds), 0.5) / quantile(each(label.runs, &Run::milliseconds), 0.5),
+                quantile(each(window.runs, &Run::milliseconds), 0.5)
+                    / quantile(each(label.runs, &Run::milliseconds), 0.5),
                 quantile(ratios, 0.25), quantile(ratios, 0.75));
     return 0;
 }

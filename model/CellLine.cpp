@@ -55,7 +55,8 @@ std::vector<CellPoint> LineCells(CellPoint from, CellPoint to, std::int32_t widt
     for (std::int64_t i = first; i <= last; ++i) {
         // The shorter axis rounded to the nearest cell, halves away from `from`.
         const std::int64_t m = majorStart + majorSign * i;
-        const auto rounded = static_cast<std::int64_t>((Wide{2} * i * minor + major) / (Wide{2} * major));
+        const auto rounded
+            = static_cast<std::int64_t>((Wide{2} * i * minor + major) / (Wide{2} * major));
         const std::int64_t n = minorStart + minorSign * rounded;
         const std::int64_t x = alongX ? m : n;
         const std::int64_t y = alongX ? n : m;

@@ -44,7 +44,8 @@ void ImageHistory::end(const TImageData& data, std::int32_t width, std::int32_t 
     bool whole = false;
     for (std::size_t x = 0; x < columns && !whole; ++x) {
         for (std::size_t y = 0; y < rows; ++y) {
-            const auto change = static_cast<std::uint8_t>(cellOf(start.data, x, y) ^ cellOf(data, x, y));
+            const auto change
+                = static_cast<std::uint8_t>(cellOf(start.data, x, y) ^ cellOf(data, x, y));
             if (change == 0)
                 continue;
             if (step.changes.size() == listLimit) {
@@ -67,7 +68,8 @@ void ImageHistory::end(const TImageData& data, std::int32_t width, std::int32_t 
     } else {
         step.changes.shrink_to_fit();
     }
-    if (step.changes.empty() && step.flips.empty() && width == start.width && height == start.height)
+    if (step.changes.empty() && step.flips.empty() && width == start.width
+        && height == start.height)
         return;
     push(std::move(step));
 }
@@ -80,7 +82,8 @@ void ImageHistory::push(Step step)
     m_bytes += step.bytes();
     m_steps.push_back(std::move(step));
     std::size_t dropped = 0;
-    while (m_steps.size() - dropped > 1 && (m_steps.size() - dropped > MaxSteps || m_bytes > MaxBytes))
+    while (m_steps.size() - dropped > 1
+           && (m_steps.size() - dropped > MaxSteps || m_bytes > MaxBytes))
         m_bytes -= m_steps[dropped++].bytes();
     m_steps.erase(m_steps.begin(), m_steps.begin() + static_cast<std::ptrdiff_t>(dropped));
     m_next = m_steps.size();

@@ -17,7 +17,8 @@ constexpr std::uint64_t LuminanceScale = 255 * 1000;
 std::uint64_t scaledLuminance(const std::uint8_t* pixel)
 {
     const std::uint32_t alpha = pixel[3];
-    const auto over = [alpha](std::uint32_t channel) { return channel * alpha + 255 * (255 - alpha); };
+    const auto over
+        = [alpha](std::uint32_t channel) { return channel * alpha + 255 * (255 - alpha); };
     return 299 * over(pixel[0]) + 587 * over(pixel[1]) + 114 * over(pixel[2]);
 }
 
@@ -27,7 +28,8 @@ bool holdsPixels(const RgbaImage& image)
         return false;
     const std::uint64_t pixels
         = static_cast<std::uint64_t>(image.width) * static_cast<std::uint64_t>(image.height);
-    return pixels <= MaxPicturePixels && image.bytes.size() % 4 == 0 && image.bytes.size() / 4 == pixels;
+    return pixels <= MaxPicturePixels && image.bytes.size() % 4 == 0
+        && image.bytes.size() / 4 == pixels;
 }
 
 } // namespace
@@ -67,7 +69,8 @@ std::vector<std::uint8_t> CellLuminances(const RgbaImage& image, CellGridSize gr
             const std::int64_t left = x * width, right = left + width;
             std::uint64_t sum = 0;
             for (std::int64_t i = left / columns; i * columns < right; ++i) {
-                const std::int64_t cover = std::min((i + 1) * columns, right) - std::max(i * columns, left);
+                const std::int64_t cover
+                    = std::min((i + 1) * columns, right) - std::max(i * columns, left);
                 sum += static_cast<std::uint64_t>(cover) * scaledLuminance(row + i * 4);
             }
             rowSums[static_cast<std::size_t>(x)] = sum;

@@ -17,7 +17,8 @@ QString Application::title()
 
 void Application::showError(const QString& text)
 {
-    QMessageBox box(QMessageBox::Critical, title(), text, QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Critical, title(), text, QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.exec();
 }
 

@@ -29,15 +29,16 @@ void unmapPages(void* pages)
 QImage alignedImage(int width, int height)
 {
     constexpr qsizetype Line = 64;
-    if (width <= 0 || height <= 0 || width > (std::numeric_limits<qsizetype>::max() / 4 - Line) / height)
+    if (width <= 0 || height <= 0
+        || width > (std::numeric_limits<qsizetype>::max() / 4 - Line) / height)
         return {};
     const qsizetype stride = (qsizetype{width} * 4 + Line - 1) / Line * Line;
     const auto size = static_cast<std::size_t>(stride * height);
     void* start = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (start == MAP_FAILED)
         return {};
-    return QImage(static_cast<uchar*>(start), width, height, stride, QImage::Format_RGB32, unmapPages,
-                  new Pages{start, size});
+    return QImage(static_cast<uchar*>(start), width, height, stride, QImage::Format_RGB32,
+                  unmapPages, new Pages{start, size});
 }
 
 } // namespace

@@ -16,7 +16,8 @@ namespace korvel {
 namespace {
 
 // As the library's own fill, 32 bytes at a time where the processor can.
-__attribute__((target_clones("avx2", "default"))) void fillPixels(QRgb* pixels, int count, QRgb color)
+__attribute__((target_clones("avx2", "default"))) void fillPixels(QRgb* pixels, int count,
+                                                                  QRgb color)
 {
     std::fill(pixels, pixels + count, color);
 }
@@ -76,7 +77,8 @@ void Canvas::startRectangle(int left, int top, int right, int bottom)
     const std::size_t size = static_cast<std::size_t>(m_image.width()) + PieceSlack + 16;
     if (m_middleRow.size() < size)
         m_middleRow.resize(size);
-    m_middle = m_middleRow.data() + (-reinterpret_cast<std::uintptr_t>(m_middleRow.data()) / sizeof(QRgb) % 16);
+    m_middle = m_middleRow.data()
+        + (-reinterpret_cast<std::uintptr_t>(m_middleRow.data()) / sizeof(QRgb) % 16);
     m_middle[rect.left] = m_pen;
     putCell(rect);
 }
@@ -96,8 +98,8 @@ void Canvas::endRun()
         else
             writeFill();
     }
-    const bool coversHeldRow = m_holdsRow && run.left <= m_heldRow.left && run.right >= m_heldRow.right
-        && run.top <= m_heldRow.top && m_heldRow.top < run.bottom;
+    const bool coversHeldRow = m_holdsRow && run.left <= m_heldRow.left
+        && run.right >= m_heldRow.right && run.top <= m_heldRow.top && m_heldRow.top < run.bottom;
     if (m_holdsRow && !coversHeldRow)
         writeHeldRow();
     m_holdsRow = false;
@@ -107,7 +109,8 @@ void Canvas::endRun()
     if (last > run.top)
         fillPixels(rows[run.top] + run.left, width, run.pen);
     for (int y = run.top + 1; y < last; ++y)
-        std::memcpy(rows[y] + run.left, m_middle + run.left, sizeof(QRgb) * static_cast<std::size_t>(width));
+        std::memcpy(rows[y] + run.left, m_middle + run.left,
+                    sizeof(QRgb) * static_cast<std::size_t>(width));
     m_holdsRow = true;
     m_heldRow = run;
     m_heldRow.top = last;
@@ -115,7 +118,8 @@ void Canvas::endRun()
 
 void Canvas::writeHeldRow()
 {
-    fillPixels(ImageRows(m_image)[m_heldRow.top] + m_heldRow.left, m_heldRow.right - m_heldRow.left, m_heldRow.pen);
+    fillPixels(ImageRows(m_image)[m_heldRow.top] + m_heldRow.left, m_heldRow.right - m_heldRow.left,
+               m_heldRow.pen);
     m_holdsRow = false;
 }
 

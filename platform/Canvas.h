@@ -80,9 +80,10 @@ private:
     };
     bool extendsRun(const PixelRect& rect) const
     {
-        // Not empty and within the bitmap's width, rect.left being inside it: one unsigned comparison.
-        return m_inRun && rect.left == m_run.right - 1 && rect.top == m_run.top && rect.bottom == m_run.bottom
-            && m_pen == m_run.pen
+        // Not empty and within the bitmap's width, rect.left being inside it: one unsigned
+        // comparison.
+        return m_inRun && rect.left == m_run.right - 1 && rect.top == m_run.top
+            && rect.bottom == m_run.bottom && m_pen == m_run.pen
             && static_cast<unsigned>(rect.right) - static_cast<unsigned>(rect.left) - 1u
             < static_cast<unsigned>(m_run.imageWidth - rect.left);
     }

@@ -32,7 +32,7 @@ bool xServerAnswers()
     return answers;
 }
 
-void discardLog(const char*, va_list) {}
+void discardLog(const char*, va_list) { }
 
 // What libwayland does with its messages unless told otherwise.
 void logToStandardError(const char* format, va_list arguments)

@@ -33,7 +33,8 @@ bool DropTarget::eventFilter(QObject* watched, QEvent* event)
         ImportedImage picture = importImage(drop->mimeData());
         drop->acceptProposedAction();
         QMetaObject::invokeMethod(
-            this, [this, picture = std::move(picture)] { emit dropped(this, picture); }, Qt::QueuedConnection);
+            this, [this, picture = std::move(picture)] { emit dropped(this, picture); },
+            Qt::QueuedConnection);
         return true;
     }
     default:

@@ -22,8 +22,7 @@ public:
 
     // Every handler is entered through here, so no exception unwinds into Qt,
     // whose libraries are built without exception support.
-    template <typename Handler>
-    static void run(Handler&& handler) noexcept
+    template <typename Handler> static void run(Handler&& handler) noexcept
     {
         try {
             std::forward<Handler>(handler)();
@@ -37,7 +36,8 @@ public:
 
 // Connects a signal to a handler of the window through the exception display.
 template <typename Sender, typename Signal, typename Handler>
-QMetaObject::Connection bindHandler(Sender* sender, Signal signal, QObject* context, Handler handler)
+QMetaObject::Connection bindHandler(Sender* sender, Signal signal, QObject* context,
+                                    Handler handler)
 {
     return QObject::connect(sender, signal, context, [handler](auto&&... args) {
         ExceptionDisplay::run([&] {

@@ -312,8 +312,8 @@ void makeEightPixels(EightPixels& pixels, QRgb set, QRgb clear)
 // A row's pixels from the bits of a | b, 8 at a time, those past the last
 // whole byte at the end. Storing is all the work: with AVX2 the 8 pixels are
 // one store, as in the library's own fill.
-__attribute__((target_clones("avx2", "default"))) void writeEightPixels(QRgb* line, int width, const Word* a,
-                                                                         const Word* b, const EightPixels& pixels)
+__attribute__((target_clones("avx2", "default"))) void
+writeEightPixels(QRgb* line, int width, const Word* a, const Word* b, const EightPixels& pixels)
 {
     const int whole = width / 8;
     for (int i = 0; i * 8 < whole; ++i) {
@@ -339,7 +339,8 @@ __attribute__((target_clones("avx2", "default"))) void writeEightPixels(QRgb* li
 }
 
 // Every pixel of the picture, those reached by a fill in its colour.
-template <typename Reached> void writePicture(QImage& image, const PlanePicture& picture, Reached reached, QRgb fill)
+template <typename Reached>
+void writePicture(QImage& image, const PlanePicture& picture, Reached reached, QRgb fill)
 {
     Q_ASSERT(image.depth() == 32 && picture.plane.width() == image.width()
              && picture.plane.height() == image.height());
@@ -354,7 +355,8 @@ template <typename Reached> void writePicture(QImage& image, const PlanePicture&
     // one colour or the other.
     std::optional<EightPixels> setOrClear;
     std::optional<EightPixels> fillOrClear;
-    const auto table = [](std::optional<EightPixels>& pixels, QRgb one, QRgb zero) -> const EightPixels& {
+    const auto table
+        = [](std::optional<EightPixels>& pixels, QRgb one, QRgb zero) -> const EightPixels& {
         if (!pixels) {
             pixels.emplace();
             makeEightPixels(*pixels, one, zero);
@@ -391,10 +393,12 @@ template <typename Reached> void writePicture(QImage& image, const PlanePicture&
 void writePlanePicture(QImage& image, const PlanePicture& picture)
 {
     const std::vector<Word> none(static_cast<std::size_t>(picture.plane.words()));
-    writePicture(image, picture, [&none](int) { return none.data(); }, 0);
+    writePicture(
+        image, picture, [&none](int) { return none.data(); }, 0);
 }
 
-void floodFill(QImage& image, const PlanePicture& picture, QPoint seed, QRgb boundary, QRgb fill, BitPlane& reached)
+void floodFill(QImage& image, const PlanePicture& picture, QPoint seed, QRgb boundary, QRgb fill,
+               BitPlane& reached)
 {
     const BitPlane& plane = picture.plane;
     const auto onBoundary = [&] {
@@ -408,8 +412,9 @@ void floodFill(QImage& image, const PlanePicture& picture, QPoint seed, QRgb bou
     PlaneOpen open(plane, !sameRgb(picture.set, boundary), !sameRgb(picture.clear, boundary));
     RowFill rows(open, image.width(), image.height(), reached);
     rows.run(seed);
-    writePicture(image, picture, [&rows](int y) { return rows.reached(y); },
-                 image.format() == QImage::Format_RGB32 ? fill | 0xFF000000 : fill);
+    writePicture(
+        image, picture, [&rows](int y) { return rows.reached(y); },
+        image.format() == QImage::Format_RGB32 ? fill | 0xFF000000 : fill);
 }
 
 } // namespace korvel

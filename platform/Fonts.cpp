@@ -13,8 +13,10 @@ namespace {
 // ASCII only: the C library's case rules follow the very locale being read.
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return lower(x) == lower(y); });
+    const auto lower
+        = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 } // namespace
@@ -52,8 +54,8 @@ int pointsToPixels(int points)
 
 int defaultFontPixelSize()
 {
-    const bool japanese
-        = isJapaneseLocale(environmentLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
+    const bool japanese = isJapaneseLocale(
+        environmentLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
     return pointsToPixels(japanese ? 9 : 8);
 }
 

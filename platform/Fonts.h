@@ -16,8 +16,9 @@ inline const QString JapaneseGothicFace = QStringLiteral("ＭＳ Ｐゴシック
 
 // Installed faces that may stand in for it, in order of preference.
 inline const QStringList GothicStandIns = {
-    QStringLiteral("VL PGothic"),    QStringLiteral("IPAPGothic"),       QStringLiteral("IPAexGothic"),
-    QStringLiteral("TakaoPGothic"),  QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Source Han Sans JP"),
+    QStringLiteral("VL PGothic"),       QStringLiteral("IPAPGothic"),
+    QStringLiteral("IPAexGothic"),      QStringLiteral("TakaoPGothic"),
+    QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Source Han Sans JP"),
     QStringLiteral("Ume P Gothic"),
 };
 

@@ -16,8 +16,8 @@ namespace {
 QPoint wholePixel(const QWidget* widget, const QMouseEvent* event)
 {
     QPointF p = event->position();
-    const QPointF inWindow =
-        event->scenePosition() - QPointF(widget->mapTo(widget->window(), QPoint()));
+    const QPointF inWindow
+        = event->scenePosition() - QPointF(widget->mapTo(widget->window(), QPoint()));
     if (std::abs(inWindow.x() - p.x()) <= 0.5 && std::abs(inWindow.y() - p.y()) <= 0.5)
         p = inWindow;
     return {static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))};

@@ -21,7 +21,7 @@ constexpr std::uint64_t LimitBytes = std::uint64_t{ImageAllocationLimitMB} << 20
 bool fitsLimit(QSize size)
 {
     return static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height()) * 4
-           <= LimitBytes;
+        <= LimitBytes;
 }
 
 ImportedImage failed(QString fileName, QString reason)
@@ -33,11 +33,12 @@ ImportedImage failed(QString fileName, QString reason)
 // failures show.
 ImportedImage tooLarge(QString fileName, QSize size)
 {
-    return failed(std::move(fileName),
-                  QStringLiteral("The image of %1 x %2 pixels exceeds the allocation limit of %3 megabytes")
-                      .arg(size.width())
-                      .arg(size.height())
-                      .arg(ImageAllocationLimitMB));
+    return failed(
+        std::move(fileName),
+        QStringLiteral("The image of %1 x %2 pixels exceeds the allocation limit of %3 megabytes")
+            .arg(size.width())
+            .arg(size.height())
+            .arg(ImageAllocationLimitMB));
 }
 
 ImportedImage decoded(QImage image, QString fileName)
@@ -46,13 +47,15 @@ ImportedImage decoded(QImage image, QString fileName)
         return tooLarge(std::move(fileName), image.size());
     image = std::move(image).convertToFormat(QImage::Format_RGBA8888);
     if (image.isNull())
-        return failed(std::move(fileName), QCoreApplication::translate("QImageReader", "Unable to read image data"));
-    ImportedImage result{ImportedImage::Decoded, {image.width(), image.height(), {}}, std::move(fileName), {}};
+        return failed(std::move(fileName),
+                      QCoreApplication::translate("QImageReader", "Unable to read image data"));
+    ImportedImage result{
+        ImportedImage::Decoded, {image.width(), image.height(), {}}, std::move(fileName), {}};
     const auto rowBytes = static_cast<std::size_t>(image.width()) * 4;
     result.image.bytes.resize(rowBytes * static_cast<std::size_t>(image.height()));
     for (int y = 0; y < image.height(); ++y)
-        std::memcpy(result.image.bytes.data() + rowBytes * static_cast<std::size_t>(y), image.constScanLine(y),
-                    rowBytes);
+        std::memcpy(result.image.bytes.data() + rowBytes * static_cast<std::size_t>(y),
+                    image.constScanLine(y), rowBytes);
     return result;
 }
 
@@ -100,7 +103,9 @@ QString firstImageFile(const QMimeData& data)
 
 bool carriesImage(const QMimeData* data)
 {
-    return data && (!readableImageFormat(*data).isEmpty() || data->hasImage() || !firstImageFile(*data).isEmpty());
+    return data
+        && (!readableImageFormat(*data).isEmpty() || data->hasImage()
+            || !firstImageFile(*data).isEmpty());
 }
 
 namespace {
@@ -112,7 +117,8 @@ ImportedImage importFrom(const QMimeData* data)
     if (const QString format = readableImageFormat(*data); !format.isEmpty()) {
         QByteArray bytes = data->data(format);
         QBuffer buffer(&bytes);
-        QImageReader reader(&buffer, QImageReader::imageFormatsForMimeType(format.toLatin1()).value(0));
+        QImageReader reader(&buffer,
+                            QImageReader::imageFormatsForMimeType(format.toLatin1()).value(0));
         return decode(reader, {});
     }
     // Image data given within the program, already decoded.

@@ -48,7 +48,10 @@ public:
     int height() const { return m_height; }
     int words() const { return m_words; }
     Word* operator[](int y) { return m_bits.data() + static_cast<std::size_t>(y) * m_words; }
-    const Word* operator[](int y) const { return m_bits.data() + static_cast<std::size_t>(y) * m_words; }
+    const Word* operator[](int y) const
+    {
+        return m_bits.data() + static_cast<std::size_t>(y) * m_words;
+    }
 
     // The bits of columns left .. right - 1 that fall in word i.
     static Word span(int i, int left, int right)

@@ -186,7 +186,8 @@ void SpinEdit::refuse()
 
 void SpinEdit::step(int delta)
 {
-    setText(QString::number(std::clamp<long long>(static_cast<long long>(value()) + delta, m_min, m_max)));
+    setText(QString::number(
+        std::clamp<long long>(static_cast<long long>(value()) + delta, m_min, m_max)));
 }
 
 void SpinEdit::onEditTextChanged(const QString& text)

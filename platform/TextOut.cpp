@@ -29,7 +29,8 @@ struct Glyph {
     int advance64 = 0; // in 1/64 pixel, the text engine's unit, in which pens add up
     QRect box;
     std::vector<QRgb> mask; // box row by row: ~0 for ink, 0 elsewhere
-    std::vector<BitPlane::Word> bits; // box row by row, column box.left() in bit 0; empty if wider than a word
+    std::vector<BitPlane::Word>
+        bits; // box row by row, column box.left() in bit 0; empty if wider than a word
 };
 
 // The preview draws 10,000 digits at a time, several times faster stamped
@@ -57,16 +58,18 @@ public:
     // Whether every digit fits the words of a bit plane row.
     bool stampsBits() const
     {
-        return std::all_of(m_glyphs.begin(), m_glyphs.end(), [](const Glyph& g) { return g.box.isEmpty() || !g.bits.empty(); });
+        return std::all_of(m_glyphs.begin(), m_glyphs.end(),
+                           [](const Glyph& g) { return g.box.isEmpty() || !g.bits.empty(); });
     }
 
-    void drawLine(const ImageRows& rows, QStringView line, QPoint cell, const QRect& clip, QRgb textColor,
-                  QRgb backColor) const
+    void drawLine(const ImageRows& rows, QStringView line, QPoint cell, const QRect& clip,
+                  QRgb textColor, QRgb backColor) const
     {
         const QRect back = background(line, cell, clip);
         for (int y = back.top(); y <= back.bottom(); ++y)
             std::fill(rows[y] + back.left(), rows[y] + back.right() + 1, backColor);
-        forEachGlyph(line, cell, [&](const Glyph& g, QPoint pen) { stamp(rows, g, pen, clip, textColor); });
+        forEachGlyph(line, cell,
+                     [&](const Glyph& g, QPoint pen) { stamp(rows, g, pen, clip, textColor); });
     }
 
     // The same line into a plane whose clear bits are the background colour.
@@ -75,7 +78,8 @@ public:
         const QRect back = background(line, cell, clip);
         for (int y = back.top(); y <= back.bottom(); ++y) {
             BitPlane::Word* row = plane[y];
-            for (int i = back.left() / BitPlane::WordBits; i <= back.right() / BitPlane::WordBits; ++i)
+            for (int i = back.left() / BitPlane::WordBits; i <= back.right() / BitPlane::WordBits;
+                 ++i)
                 row[i] &= ~BitPlane::span(i, back.left(), back.right() + 1);
         }
         forEachGlyph(line, cell, [&](const Glyph& g, QPoint pen) { stamp(plane, g, pen, clip); });
@@ -92,7 +96,8 @@ private:
             width64 += glyph(c).advance64;
         const qreal top = cell.y() + m_ascentPixels - m_ascent;
         const int left = std::max(cell.x(), clip.left());
-        const int right = std::min(qRound(cell.x() + static_cast<qreal>(width64) / 64), clip.right() + 1);
+        const int right
+            = std::min(qRound(cell.x() + static_cast<qreal>(width64) / 64), clip.right() + 1);
         const int bottom = std::min(qRound(top + (m_ascent + m_descent)), clip.bottom() + 1);
         const int first = std::max(qRound(top), clip.top());
         if (left >= right || first >= bottom)
@@ -100,7 +105,8 @@ private:
         return QRect(QPoint(left, first), QPoint(right - 1, bottom - 1));
     }
 
-    template <typename Stamp> void forEachGlyph(QStringView line, QPoint cell, const Stamp& stamp) const
+    template <typename Stamp>
+    void forEachGlyph(QStringView line, QPoint cell, const Stamp& stamp) const
     {
         qint64 pen64 = qint64{cell.x()} * 64;
         for (QChar c : line) {
@@ -117,8 +123,8 @@ private:
         // Room for ink reaching out of the character cell on any side.
         const int margin = m_font.pixelSize();
         const QPoint pen(margin, margin);
-        QImage scratch(glyph.advance64 / 64 + 2 * margin + 1, QFontMetrics(m_font).height() + 2 * margin,
-                       QImage::Format_RGB32);
+        QImage scratch(glyph.advance64 / 64 + 2 * margin + 1,
+                       QFontMetrics(m_font).height() + 2 * margin, QImage::Format_RGB32);
         scratch.fill(0xFFFFFFFF);
         {
             QPainter painter(&scratch);
@@ -126,7 +132,8 @@ private:
             painter.setPen(QColor(0xFF000000));
             painter.drawText(pen + QPoint(0, m_ascentPixels), QString(digit));
         }
-        const auto isInk = [&scratch](int x, int y) { return (scratch.pixel(x, y) & 0x00FFFFFF) != 0x00FFFFFF; };
+        const auto isInk
+            = [&scratch](int x, int y) { return (scratch.pixel(x, y) & 0x00FFFFFF) != 0x00FFFFFF; };
         QRect ink;
         for (int y = 0; y < scratch.height(); ++y)
             for (int x = 0; x < scratch.width(); ++x)
@@ -147,13 +154,15 @@ private:
         return glyph;
     }
 
-    static void stamp(const ImageRows& rows, const Glyph& glyph, QPoint pen, const QRect& clip, QRgb color)
+    static void stamp(const ImageRows& rows, const Glyph& glyph, QPoint pen, const QRect& clip,
+                      QRgb color)
     {
         const QRect box = glyph.box.translated(pen);
         const QRect area = box.intersected(clip);
         const int count = area.width();
         for (int y = area.top(); y <= area.bottom(); ++y) {
-            const QRgb* mask = glyph.mask.data() + (y - box.top()) * box.width() + (area.left() - box.left());
+            const QRgb* mask
+                = glyph.mask.data() + (y - box.top()) * box.width() + (area.left() - box.left());
             QRgb* out = rows[y] + area.left();
             for (int i = 0; i < count; ++i)
                 out[i] = (out[i] & ~mask[i]) | (color & mask[i]);
@@ -231,8 +240,8 @@ void drawTextLines(QImage& image, const QString& text, const PixelRect& rect, co
 {
     if (rect.isEmpty())
         return;
-    const QRect clip
-        = QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1)).intersected(image.rect());
+    const QRect clip = QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1))
+                           .intersected(image.rect());
     if (clip.isEmpty())
         return;
     Q_ASSERT(image.depth() == 32);
@@ -263,10 +272,12 @@ void drawTextLines(QImage& image, const QString& text, const PixelRect& rect, co
     }
 }
 
-bool drawTextLines(BitPlane& plane, const QString& text, const PixelRect& rect, const QFont& font, int lineHeight)
+bool drawTextLines(BitPlane& plane, const QString& text, const PixelRect& rect, const QFont& font,
+                   int lineHeight)
 {
     const QList<QStringView> lines = QStringView(text).split(u"\r\n");
-    if (!std::all_of(lines.begin(), lines.end(), [&](QStringView line) { return stampsDigits(font, line); }))
+    if (!std::all_of(lines.begin(), lines.end(),
+                     [&](QStringView line) { return stampsDigits(font, line); }))
         return false;
     if (rect.isEmpty())
         return true;
@@ -278,7 +289,8 @@ bool drawTextLines(BitPlane& plane, const QString& text, const PixelRect& rect, 
     if (!glyphs.stampsBits())
         return false;
     for (qsizetype i = 0; i < lines.size(); ++i)
-        glyphs.drawLine(plane, lines[i], QPoint(rect.left, rect.top + static_cast<int>(i) * lineHeight), clip);
+        glyphs.drawLine(plane, lines[i],
+                        QPoint(rect.left, rect.top + static_cast<int>(i) * lineHeight), clip);
     return true;
 }
 

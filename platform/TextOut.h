@@ -23,6 +23,7 @@ void drawTextLines(QImage& image, const QString& text, const PixelRect& rect, co
 // and cleared where it leaves the background. Only for the stamped text (lines
 // of digits whose glyphs fit a word of the plane); other text leaves the plane
 // as it was and returns false.
-bool drawTextLines(BitPlane& plane, const QString& text, const PixelRect& rect, const QFont& font, int lineHeight);
+bool drawTextLines(BitPlane& plane, const QString& text, const PixelRect& rect, const QFont& font,
+                   int lineHeight);
 
 } // namespace korvel

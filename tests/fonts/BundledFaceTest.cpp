@@ -45,7 +45,8 @@ int whiteRegions(QImage band)
 
 // Each character of the text comes from a face that has it, drawn with a real
 // glyph rather than the missing-glyph box.
-testing::AssertionResult drawnWithRealGlyphs(const QString& text, const QFont& font, QPaintDevice* device)
+testing::AssertionResult drawnWithRealGlyphs(const QString& text, const QFont& font,
+                                             QPaintDevice* device)
 {
     QTextLayout layout(text, font, device);
     layout.beginLayout();
@@ -54,7 +55,8 @@ testing::AssertionResult drawnWithRealGlyphs(const QString& text, const QFont& f
     for (int i = 0; i < text.size(); ++i) {
         const QList<QGlyphRun> runs = layout.glyphRuns(i, 1);
         if (runs.isEmpty())
-            return testing::AssertionFailure() << "no glyph for character " << i << " of " << text.toStdString();
+            return testing::AssertionFailure()
+                << "no glyph for character " << i << " of " << text.toStdString();
         for (const QGlyphRun& run : runs) {
             const QRawFont face = run.rawFont();
             const QList<quint32> glyphs = run.glyphIndexes();
@@ -145,8 +147,8 @@ TEST_F(BundledFaceWindowTest, SizeFieldsDrawAllPrintableAscii)
 
 TEST(BundledFaceTest, ErrorBoxTextsAreDrawnWithRealGlyphs)
 {
-    for (const QString& message :
-         {QStringLiteral("クリップボードを開くことができません"), QStringLiteral("Range error [X=-1, Y=8]")}) {
+    for (const QString& message : {QStringLiteral("クリップボードを開くことができません"),
+                                   QStringLiteral("Range error [X=-1, Y=8]")}) {
         SCOPED_TRACE(message.toStdString());
         int texts = 0;
         test::MessageBoxWatcher watcher([&](QMessageBox& box) {

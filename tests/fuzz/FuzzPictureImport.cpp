@@ -35,7 +35,8 @@ CellGridSize referenceGridSize(std::int32_t width, std::int32_t height)
         return {width, height};
     const double longer = std::max(width, height);
     const auto side = [longer](std::int32_t pixels) {
-        return std::max<std::int32_t>(1, static_cast<std::int32_t>(std::floor(pixels * 100.0 / longer + 0.5)));
+        return std::max<std::int32_t>(
+            1, static_cast<std::int32_t>(std::floor(pixels * 100.0 / longer + 0.5)));
     };
     return width >= height ? CellGridSize{100, side(height)} : CellGridSize{side(width), 100};
 }
@@ -49,7 +50,8 @@ double referencePixelLevel(const RgbaImage& image, std::int32_t x, std::int32_t 
 }
 
 // The cell's rectangle in pixels, each pixel weighted by the part of it inside.
-double referenceCellLevel(const RgbaImage& image, CellGridSize grid, std::int32_t cx, std::int32_t cy)
+double referenceCellLevel(const RgbaImage& image, CellGridSize grid, std::int32_t cx,
+                          std::int32_t cy)
 {
     const double cellWidth = static_cast<double>(image.width) / grid.width;
     const double cellHeight = static_cast<double>(image.height) / grid.height;
@@ -130,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t colours = palette.size() / 4;
     for (std::size_t p = 0; p < pixels; ++p) {
         const std::size_t colour = indices.empty() ? 0 : indices[p % indices.size()] % colours;
-        image.bytes.insert(image.bytes.end(), palette.begin() + colour * 4, palette.begin() + colour * 4 + 4);
+        image.bytes.insert(image.bytes.end(), palette.begin() + colour * 4,
+                           palette.begin() + colour * 4 + 4);
     }
 
     checkGridSize(image.width, image.height);
@@ -145,14 +148,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::int32_t x = 0; x < grid.width; ++x) {
             const double expected = referenceCellLevel(image, grid, x, y);
             const std::uint8_t level = levels[static_cast<std::size_t>(y) * grid.width + x];
-            require(std::abs(level - expected) <= 0.5 + 1e-9, "cell level is the rounded average", x, y);
+            require(std::abs(level - expected) <= 0.5 + 1e-9, "cell level is the rounded average",
+                    x, y);
         }
 
     const int threshold = referenceThreshold(levels);
     const std::optional<std::uint8_t> modelThreshold = OtsuThreshold(levels);
-    require(modelThreshold.has_value() == (threshold >= 0), "a threshold exactly when two levels occur",
-            threshold);
-    require(!modelThreshold || *modelThreshold == threshold, "threshold", modelThreshold.value_or(0), threshold);
+    require(modelThreshold.has_value() == (threshold >= 0),
+            "a threshold exactly when two levels occur", threshold);
+    require(!modelThreshold || *modelThreshold == threshold, "threshold",
+            modelThreshold.value_or(0), threshold);
     std::vector<CellPoint> painted;
     for (std::int32_t y = 0; y < grid.height; ++y)
         for (std::int32_t x = 0; x < grid.width; ++x)
@@ -163,6 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     image.bytes.pop_back();
     const PictureCells refused = ConvertPicture(image);
-    require(refused.size == CellGridSize{} && refused.painted.empty(), "a short buffer gives nothing");
+    require(refused.size == CellGridSize{} && refused.painted.empty(),
+            "a short buffer gives nothing");
     return 0;
 }

@@ -1,7 +1,7 @@
+#include "base/Exception.h"
 #include "model/CellLine.h"
 #include "model/DigitText.h"
 #include "model/ImageHistory.h"
-#include "base/Exception.h"
 #include "model/SourceImage.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -79,7 +79,8 @@ struct Shadow {
     void set(std::int32_t x, std::int32_t y, TImageAttr attr)
     {
         cells[static_cast<std::size_t>(x) * static_cast<std::size_t>(storedHeight)
-              + static_cast<std::size_t>(y)] = attr;
+              + static_cast<std::size_t>(y)]
+            = attr;
     }
     void resize(std::int32_t w, std::int32_t h)
     {
@@ -118,8 +119,9 @@ void checkImage(const Window& window, const Shadow& shadow)
         require(column.size() >= static_cast<std::size_t>(shadow.height), "column height", x,
                 static_cast<std::int32_t>(column.size()));
         for (std::int32_t y = 0; y < shadow.storedHeight; ++y) {
-            const TImageAttr stored
-                = static_cast<std::size_t>(y) < column.size() ? column[static_cast<std::size_t>(y)] : iaNone;
+            const TImageAttr stored = static_cast<std::size_t>(y) < column.size()
+                ? column[static_cast<std::size_t>(y)]
+                : iaNone;
             require(stored == shadow.at(x, y), "cell value", x, y);
         }
     }
@@ -167,13 +169,13 @@ std::vector<CellPoint> referenceLine(const Shadow& shadow, CellPoint from, CellP
 // store, and rarely the largest side, whose grids make a run slow.
 std::int32_t pickSide(FuzzedDataProvider& input, bool allowLargest)
 {
-    static constexpr std::array<std::int32_t, 6> Refused = {
-        -1,
-        MaxImageSide + 1,
-        std::numeric_limits<std::int32_t>::min(),
-        std::numeric_limits<std::int32_t>::max(),
-        -MaxImageSide,
-        65536};
+    static constexpr std::array<std::int32_t, 6> Refused
+        = {-1,
+           MaxImageSide + 1,
+           std::numeric_limits<std::int32_t>::min(),
+           std::numeric_limits<std::int32_t>::max(),
+           -MaxImageSide,
+           65536};
     const int kind = input.ConsumeIntegralInRange<int>(0, 63);
     if (kind < 4)
         return input.PickValueInArray(Refused);
@@ -214,7 +216,8 @@ void setAttr(Window& window, Shadow& shadow, std::int32_t x, std::int32_t y, TIm
 }
 
 // A stroke step: the line's cells stored at once, as a mouse move does.
-void setLine(Window& window, Shadow& shadow, CellPoint from, CellPoint to, bool farEnds, TImageAttr attr)
+void setLine(Window& window, Shadow& shadow, CellPoint from, CellPoint to, bool farEnds,
+             TImageAttr attr)
 {
     const std::vector<CellPoint> cells = LineCells(from, to, window.width, window.height);
     if (farEnds) {
@@ -226,7 +229,8 @@ void setLine(Window& window, Shadow& shadow, CellPoint from, CellPoint to, bool 
                 "line longer than the grid", static_cast<std::int32_t>(cells.size()));
     } else {
         const std::vector<CellPoint> expected = referenceLine(shadow, from, to);
-        require(cells.size() == expected.size(), "line length", static_cast<std::int32_t>(cells.size()),
+        require(cells.size() == expected.size(), "line length",
+                static_cast<std::int32_t>(cells.size()),
                 static_cast<std::int32_t>(expected.size()));
         for (std::size_t i = 0; i < cells.size(); ++i)
             require(cells[i] == expected[i], "line cell", cells[i].x, cells[i].y);
@@ -334,8 +338,8 @@ void makeText(const Window& window, const Shadow& shadow)
     require(text.size() == static_cast<std::size_t>(window.height) * lineLength, "text length",
             static_cast<std::int32_t>(text.size()));
     for (std::int32_t y = 0; y < window.height; ++y) {
-        const std::string_view line = text.substr(static_cast<std::size_t>(y) * lineLength,
-                                                  lineLength);
+        const std::string_view line
+            = text.substr(static_cast<std::size_t>(y) * lineLength, lineLength);
         require(line.substr(line.size() - 2) == "\r\n", "line end", y);
         for (std::int32_t x = 0; x < window.width; ++x) {
             const char c = line[static_cast<std::size_t>(x)];
@@ -395,12 +399,14 @@ struct ShadowHistory {
         // knows its bytes, so the shadow follows its count there.
         const std::size_t steps = pictures.size() - 1;
         const auto count = static_cast<std::int32_t>(history.stepCount());
-        require(history.stepCount() <= steps, "steps kept", count, static_cast<std::int32_t>(steps));
+        require(history.stepCount() <= steps, "steps kept", count,
+                static_cast<std::int32_t>(steps));
         require(history.byteCount() <= ImageHistory::MaxBytes, "history within its bytes", count);
         if (history.stepCount() < steps) {
             require(changed, "steps dropped by nothing new", count);
             const std::size_t dropped = steps - history.stepCount();
-            pictures.erase(pictures.begin(), pictures.begin() + static_cast<std::ptrdiff_t>(dropped));
+            pictures.erase(pictures.begin(),
+                           pictures.begin() + static_cast<std::ptrdiff_t>(dropped));
             current -= dropped;
         }
     }
@@ -490,8 +496,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         case 5: {
             const bool farEnds = input.ConsumeIntegralInRange<int>(0, 15) == 0;
             const auto end = [&](std::int32_t side) {
-                return farEnds ? input.ConsumeIntegral<std::int32_t>()
-                               : input.ConsumeIntegralInRange<std::int32_t>(-2 * side - 20, 2 * side + 20);
+                return farEnds
+                    ? input.ConsumeIntegral<std::int32_t>()
+                    : input.ConsumeIntegralInRange<std::int32_t>(-2 * side - 20, 2 * side + 20);
             };
             const CellPoint from{end(window.width), end(window.height)};
             const CellPoint to{end(window.width), end(window.height)};

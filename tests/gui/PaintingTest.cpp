@@ -237,7 +237,8 @@ protected:
         QPoint inside = target->rect().center();
         if (where.on == On::EmptyScrollBox) {
             const int pictureRight = window.imgSrc->geometry().right();
-            EXPECT_LT(pictureRight + 1, target->rect().right()) << "no empty area right of the picture";
+            EXPECT_LT(pictureRight + 1, target->rect().right())
+                << "no empty area right of the picture";
             inside.setX((pictureRight + 1 + target->rect().right()) / 2);
         }
         EXPECT_EQ(window.childAt(target->mapTo(&window, inside)), target);
@@ -305,7 +306,8 @@ protected:
 
 testing::AssertionResult cellsAre(const TfrmKorvel& w, const std::vector<Cell>& changed)
 {
-    std::vector<std::vector<TImageAttr>> want(CellsWide, std::vector<TImageAttr>(CellsHigh, iaNone));
+    std::vector<std::vector<TImageAttr>> want(CellsWide,
+                                              std::vector<TImageAttr>(CellsHigh, iaNone));
     for (const Cell& c : changed)
         want[c.x][c.y] = c.attr;
     for (int y = 0; y < CellsHigh; ++y) {
@@ -417,7 +419,7 @@ const Row PictureRows[] = {
      .cells = {{1, 0, iaRandom}},
      .buttonDown = LeftFlag},
     {.name = "PressAtLastCell",
-     .steps = {press(L, {CellPitch * CellsWide - 1, CellPitch * CellsHigh - 1})},
+     .steps = {press(L, {CellPitch * CellsWide - 1, CellPitch* CellsHigh - 1})},
      .repaints = {1},
      .cells = {{CellsWide - 1, CellsHigh - 1, iaRandom}},
      .buttonDown = LeftFlag},
@@ -426,13 +428,13 @@ const Row PictureRows[] = {
      .repaints = {0},
      .buttonDown = LeftFlag},
     {.name = "PressOnClosingBottomLine",
-     .steps = {press(L, {250, CellPitch * CellsHigh})},
+     .steps = {press(L, {250, CellPitch* CellsHigh})},
      .repaints = {0},
      .buttonDown = LeftFlag},
     // Left of the picture is cell -1, so the line from there sets cell 0 alone.
     {.name = "PositionsBetweenPixelsRoundDown",
      .steps = {press(L, {-0.4, 5}), move({9.6, 9.6}), release(L, {-5, 5}),
-               press(L, {CellPitch * CellsWide - 0.5, CellPitch * CellsHigh - 0.5})},
+               press(L, {CellPitch * CellsWide - 0.5, CellPitch* CellsHigh - 0.5})},
      .repaints = {0, 1, 0, 1},
      .cells = {{0, 0, iaRandom}, {CellsWide - 1, CellsHigh - 1, iaRandom}},
      .buttonDown = LeftFlag},
@@ -441,15 +443,15 @@ const Row PictureRows[] = {
      .repaints = {1},
      .buttonDown = RightFlag},
     {.name = "RightDragErases",
-     .steps = {click(On::Number0), press(L, {5, 5}), move({15, 5}), move({25, 5}), release(L, {25, 5}),
-               move({15, 5}), press(R, {15, 5}), move({25, 5})},
+     .steps = {click(On::Number0), press(L, {5, 5}), move({15, 5}), move({25, 5}),
+               release(L, {25, 5}), move({15, 5}), press(R, {15, 5}), move({25, 5})},
      .repaints = {0, 1, 1, 1, 0, 0, 1, 1},
      .cells = {{0, 0, ia0}},
      .buttonDown = RightFlag,
      .current = ia0},
     {.name = "LeftWinsOverRightUntilReleased",
-     .steps = {press(L, {5, 5}), move({15, 5}), move({25, 5}), press(R, {25, 5}), release(L, {25, 5}),
-               move({5, 5})},
+     .steps = {press(L, {5, 5}), move({15, 5}), move({25, 5}), press(R, {25, 5}),
+               release(L, {25, 5}), move({5, 5})},
      .repaints = {1, 1, 1, 1, 0, 1},
      .cells = {{2, 0, iaRandom}},
      .buttonDown = RightFlag},

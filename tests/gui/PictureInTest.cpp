@@ -100,7 +100,10 @@ protected:
         return cells;
     }
     QSize size() const { return {Probe::width(window), Probe::height(window)}; }
-    QSize fields() const { return {window.seWidth->text().toInt(), window.seHeight->text().toInt()}; }
+    QSize fields() const
+    {
+        return {window.seWidth->text().toInt(), window.seHeight->text().toInt()};
+    }
 
     QTemporaryDir folder;
 };
@@ -118,14 +121,26 @@ TEST_F(PictureIn, PastedPictureBecomesTheCells)
     for (int x = 1; x <= 3; ++x)
         transparent.setPixel(x, 2, qRgba(20, 20, 20, 255));
     const Row rows[] = {
-        {"checkerboard", picture(2, 2, [](int x, int y) { return x == y; }), {2, 2},
+        {"checkerboard",
+         picture(2, 2, [](int x, int y) { return x == y; }),
+         {2, 2},
          [](int x, int y) { return x == y; }},
-        {"smaller than the grid", picture(7, 3, [](int x, int) { return x < 3; }), {7, 3},
+        {"smaller than the grid",
+         picture(7, 3, [](int x, int) { return x < 3; }),
+         {7, 3},
          [](int x, int) { return x < 3; }},
-        {"larger, scaled to fit", picture(300, 150, [](int x, int) { return x < 150; }), {100, 50},
+        {"larger, scaled to fit",
+         picture(300, 150, [](int x, int) { return x < 150; }),
+         {100, 50},
          [](int x, int) { return x < 50; }},
-        {"transparent around a dark shape", transparent, {6, 4}, [](int x, int y) { return y == 2 && x >= 1 && x <= 3; }},
-        {"one colour", picture(5, 5, [](int, int) { return true; }), {5, 5}, [](int, int) { return false; }},
+        {"transparent around a dark shape",
+         transparent,
+         {6, 4},
+         [](int x, int y) { return y == 2 && x >= 1 && x <= 3; }},
+        {"one colour",
+         picture(5, 5, [](int, int) { return true; }),
+         {5, 5},
+         [](int, int) { return false; }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -178,7 +193,8 @@ TEST_F(PictureIn, NothingToPasteOrNotNow)
     EXPECT_EQ(painted(), (Cells{{1, 1}}));
 
     QGuiApplication::clipboard()->setImage(picture(2, 2, [](int, int) { return true; }));
-    QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, window.imgSrc->mapTo(&window, QPoint(25, 5)));
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, {},
+                      window.imgSrc->mapTo(&window, QPoint(25, 5)));
     paste();
     EXPECT_EQ(size(), QSize(50, 8)) << "a paste during a stroke";
 }
@@ -186,7 +202,8 @@ TEST_F(PictureIn, NothingToPasteOrNotNow)
 TEST_F(PictureIn, FileUrlOnTheClipboard)
 {
     auto* data = new QMimeData;
-    data->setUrls({QUrl::fromLocalFile(pngFile("logo.png", picture(4, 3, [](int x, int) { return x == 0; })))});
+    data->setUrls({QUrl::fromLocalFile(
+        pngFile("logo.png", picture(4, 3, [](int x, int) { return x == 0; })))});
     QGuiApplication::clipboard()->setMimeData(data);
     paste();
     EXPECT_EQ(size(), QSize(4, 3));
@@ -236,7 +253,8 @@ TEST_F(PictureIn, UndecodableFileShowsOneBoxAfterTheDropAndChangesNothing)
     ASSERT_EQ(boxes.seen(), 1);
     const std::string text = boxes.boxes()[0].text.toStdString();
     EXPECT_EQ(text.rfind("broken.png を画像として読み込めません。\n", 0), 0u) << text;
-    EXPECT_GT(text.size(), std::string("broken.png を画像として読み込めません。\n").size()) << "no reason given";
+    EXPECT_GT(text.size(), std::string("broken.png を画像として読み込めません。\n").size())
+        << "no reason given";
     EXPECT_TRUE(test::isErrorBox(boxes.boxes()[0], text));
     EXPECT_EQ(size(), QSize(50, 8));
     EXPECT_EQ(painted(), (Cells{{1, 1}}));

@@ -61,8 +61,10 @@ TEST(PreviewFaceTest, CheckFailsFacesWhoseDigitsKeepOtherWhite)
 // still pass it over for the first face that works.
 TEST(PreviewFaceTest, ChoosesTheFirstFaceWhoseDigitsFillCleanly)
 {
-    EXPECT_EQ(chooseGothicFace({SlashedZeroFace, DefaultStandIn}, 12, digitsFillCleanly), DefaultStandIn);
-    EXPECT_EQ(chooseGothicFace({SlashedZeroFace, BundledGothicFace}, 12, digitsFillCleanly), BundledGothicFace);
+    EXPECT_EQ(chooseGothicFace({SlashedZeroFace, DefaultStandIn}, 12, digitsFillCleanly),
+              DefaultStandIn);
+    EXPECT_EQ(chooseGothicFace({SlashedZeroFace, BundledGothicFace}, 12, digitsFillCleanly),
+              BundledGothicFace);
 }
 
 } // namespace

@@ -114,7 +114,8 @@ TEST_F(PreviewTest, EmptyImageIsAllBlackAndSoIsClearWhileShown)
     paint({{ia8, ia0, iaRandom}});
     togglePreview();
     Probe::markPicture(window);
-    const std::string text = textDrawnBy([&] { QTest::mouseClick(window.btnClear, Qt::LeftButton); });
+    const std::string text
+        = textDrawnBy([&] { QTest::mouseClick(window.btnClear, Qt::LeftButton); });
     EXPECT_EQ(text.size(), 100u * 102u);
     EXPECT_TRUE(test::pixelsMatch(Probe::picture(window), black));
 }
@@ -142,7 +143,8 @@ TEST_F(PreviewTest, HolesSitUnderTheirDigitsAndSolidDigitsLeaveNone)
 {
     Probe::setImageSize(window, 12, 2);
     paint({{ia0, iaNone, ia4, iaNone, iaNone, ia6, ia8, iaNone, ia9, iaRandom, iaNone, ia0},
-           {iaNone, iaRandom, iaNone, ia8, iaNone, iaNone, iaNone, iaNone, ia9, iaNone, ia4, iaNone}});
+           {iaNone, iaRandom, iaNone, ia8, iaNone, iaNone, iaNone, iaNone, ia9, iaNone, ia4,
+            iaNone}});
     const std::string text = textDrawnBy([&] { togglePreview(); });
     const int lh = lineHeight();
     QFont font(JapaneseGothicFace);
@@ -156,19 +158,22 @@ TEST_F(PreviewTest, HolesSitUnderTheirDigitsAndSolidDigitsLeaveNone)
         int left = 1;
         int digit = 0;
         while (digit < 12) {
-            const int right = 1 + metrics.horizontalAdvance(QString::fromLatin1(row.substr(0, digit + 1)));
+            const int right
+                = 1 + metrics.horizontalAdvance(QString::fromLatin1(row.substr(0, digit + 1)));
             if (r.left() >= left && r.right() < right)
                 break;
             left = right;
             ++digit;
         }
-        ASSERT_LT(digit, 12) << "white region at (" << r.x() << ", " << r.y() << ") under no single digit";
+        ASSERT_LT(digit, 12) << "white region at (" << r.x() << ", " << r.y()
+                             << ") under no single digit";
         ++found[line][digit];
     }
     for (int line = 0; line < 2; ++line) {
         for (int x = 0; x < 12; ++x) {
             const char digit = text[line * 14 + x];
-            EXPECT_EQ(found[line][x], holesOf(digit)) << "digit " << digit << " at cell (" << x << ", " << line << ")";
+            EXPECT_EQ(found[line][x], holesOf(digit))
+                << "digit " << digit << " at cell (" << x << ", " << line << ")";
         }
     }
 }
@@ -193,7 +198,8 @@ TEST_F(PreviewTest, SizeChangeWhileShownKeepsEveryRowInView)
     togglePreview();
     window.seHeight->lineEdit()->setFocus();
     window.seHeight->lineEdit()->selectAll();
-    const std::string nine = textDrawnBy([&] { QTest::keyClick(window.seHeight->lineEdit(), Qt::Key_9); });
+    const std::string nine
+        = textDrawnBy([&] { QTest::keyClick(window.seHeight->lineEdit(), Qt::Key_9); });
     EXPECT_EQ(nine.size(), 9u * 52u);
     const int lh = lineHeight();
     const QImage& picture = Probe::picture(window);
@@ -288,14 +294,16 @@ TEST(PreviewPixelsTest, RandomPicturesAreTheGeneralStepsPixels)
         int side;
         const char* locale;
     };
-    const Row rows[] = {{1, "C.UTF-8"},   {10, "C.UTF-8"},     {100, "C.UTF-8"},     {300, "C.UTF-8"},
-                        {1, "ja_JP.UTF-8"}, {10, "ja_JP.UTF-8"}, {100, "ja_JP.UTF-8"}, {300, "ja_JP.UTF-8"}};
+    const Row rows[]
+        = {{1, "C.UTF-8"},     {10, "C.UTF-8"},     {100, "C.UTF-8"},     {300, "C.UTF-8"},
+           {1, "ja_JP.UTF-8"}, {10, "ja_JP.UTF-8"}, {100, "ja_JP.UTF-8"}, {300, "ja_JP.UTF-8"}};
     const QByteArray locale = qgetenv("LC_ALL");
     std::mt19937 random(5);
     for (const Row& row : rows) {
         qputenv("LC_ALL", row.locale);
         const int pixelSize = defaultFontPixelSize();
-        SCOPED_TRACE(testing::Message() << row.side << " x " << row.side << " at " << pixelSize << " px");
+        SCOPED_TRACE(testing::Message()
+                     << row.side << " x " << row.side << " at " << pixelSize << " px");
         TfrmKorvel window;
         Probe::setImageSize(window, row.side, row.side);
         // Set in the store directly: a repaint per cell would take minutes at 300 x 300.
@@ -314,11 +322,13 @@ TEST(PreviewPixelsTest, RandomPicturesAreTheGeneralStepsPixels)
         QImage expected(picture.size(), QImage::Format_RGB32);
         expected.fill(clWhite);
         const QFont font = canvasFont({JapaneseGothicFace, clBlack, pixelSize});
-        drawTextLines(expected, QString::fromLatin1(text), {1, 0, expected.width(), expected.height()}, font, clBlack,
-                      clWhite, QFontMetrics(font, &expected).height());
+        drawTextLines(expected, QString::fromLatin1(text),
+                      {1, 0, expected.width(), expected.height()}, font, clBlack, clWhite,
+                      QFontMetrics(font, &expected).height());
         floodFill(expected, QPoint(0, 0), clBlack, clBlack);
         if (picture != expected) {
-            EXPECT_TRUE(test::pixelsMatch(picture, [&](int x, int y) { return expected.pixel(x, y); }));
+            EXPECT_TRUE(
+                test::pixelsMatch(picture, [&](int x, int y) { return expected.pixel(x, y); }));
         }
     }
     qputenv("LC_ALL", locale);

@@ -172,7 +172,8 @@ testing::AssertionResult storeHolds(const TfrmKorvel& w, QSize size)
         return testing::AssertionFailure() << data.size() << " columns";
     for (std::size_t x = 0; x < data.size(); ++x) {
         if (data[x].size() < static_cast<std::size_t>(size.height()))
-            return testing::AssertionFailure() << "column " << x << " has " << data[x].size() << " cells";
+            return testing::AssertionFailure()
+                << "column " << x << " has " << data[x].size() << " cells";
     }
     return testing::AssertionSuccess();
 }
@@ -182,8 +183,10 @@ testing::AssertionResult cellsAre(const TfrmKorvel& w, const std::vector<Cell>& 
 {
     const TImageData& data = Probe::data(w);
     for (const Cell& c : painted) {
-        if (c.x >= static_cast<std::int32_t>(data.size()) || c.y >= static_cast<std::int32_t>(data[c.x].size()))
-            return testing::AssertionFailure() << "cell (" << c.x << ", " << c.y << ") is not stored";
+        if (c.x >= static_cast<std::int32_t>(data.size())
+            || c.y >= static_cast<std::int32_t>(data[c.x].size()))
+            return testing::AssertionFailure()
+                << "cell (" << c.x << ", " << c.y << ") is not stored";
     }
     for (std::size_t x = 0; x < data.size(); ++x) {
         for (std::size_t y = 0; y < data[x].size(); ++y) {
@@ -254,7 +257,13 @@ std::vector<Row> rows()
     const QString dot = QLocale::system().decimalPoint();
     return {
         {"EmptiedWidthTakesNoSizeThenDigitsResizeTopLeft",
-         {{0, 0, ia0}, {2, 3, ia4}, {2, 7, ia6}, {3, 1, ia8}, {20, 2, ia9}, {34, 3, iaRandom}, {49, 0, ia8}},
+         {{0, 0, ia0},
+          {2, 3, ia4},
+          {2, 7, ia6},
+          {3, 1, ia8},
+          {20, 2, ia9},
+          {34, 3, iaRandom},
+          {49, 0, ia8}},
          {
              {focusAll(W), "50", "8", {50, 8}, NotRepainted},
              {key(W, Qt::Key_Backspace), "", "8", {50, 8}, NotRepainted},
@@ -264,7 +273,13 @@ std::vector<Row> rows()
              {typed(W, "3"), "3", "4", {3, 4}, Repainted},
              {typed(W, "5"), "35", "4", {35, 4}, Repainted},
          },
-         {{0, 0, ia0}, {2, 3, ia4}, {2, 7, ia6}, {3, 1, ia8}, {20, 2, ia9}, {34, 3, iaRandom}, {49, 0, ia8}}},
+         {{0, 0, ia0},
+          {2, 3, ia4},
+          {2, 7, ia6},
+          {3, 1, ia8},
+          {20, 2, ia9},
+          {34, 3, iaRandom},
+          {49, 0, ia8}}},
         {"SixtyTypedOverFiftyHidesThenShowsTheColumns",
          {{5, 0, ia4}, {6, 1, ia8}, {49, 7, ia9}},
          {
@@ -439,7 +454,9 @@ std::vector<Row> rows()
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SizeFieldTest, testing::ValuesIn(rows()),
-                         [](const testing::TestParamInfo<Row>& row) { return std::string(row.param.name); });
+                         [](const testing::TestParamInfo<Row>& row) {
+                             return std::string(row.param.name);
+                         });
 
 } // namespace
 } // namespace korvel

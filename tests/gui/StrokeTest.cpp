@@ -108,7 +108,8 @@ const Row Rows[] = {
     // Each line goes on from the last reported position, not from the press.
     {"Bent",
      {},
-     {press(Qt::LeftButton, {5, 5}), move({155, 5}), move({155, 155}), release(Qt::LeftButton, {155, 155})},
+     {press(Qt::LeftButton, {5, 5}), move({155, 5}), move({155, 155}),
+      release(Qt::LeftButton, {155, 155})},
      rowOf(0, 0, 15) + columnOf(15, 0, 15),
      3},
     {"MoveWithinOneCellSetsItAgain",
@@ -138,8 +139,8 @@ const Row Rows[] = {
     // A stroke ends with its last button: a new press starts a new line.
     {"NewStrokeStartsAtItsPress",
      {},
-     {press(Qt::LeftButton, {5, 5}), release(Qt::LeftButton, {5, 5}), press(Qt::LeftButton, {155, 155}),
-      move({165, 155}), release(Qt::LeftButton, {165, 155})},
+     {press(Qt::LeftButton, {5, 5}), release(Qt::LeftButton, {5, 5}),
+      press(Qt::LeftButton, {155, 155}), move({165, 155}), release(Qt::LeftButton, {165, 155})},
      {{0, 0}, {15, 15}, {16, 15}},
      3},
 };

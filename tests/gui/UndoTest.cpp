@@ -70,14 +70,18 @@ public:
 
     TImageAttr cell(int x, int y) const { return Probe::data(window)[x][y]; }
     QSize size() const { return {Probe::width(window), Probe::height(window)}; }
-    QSize fields() const { return {window.seWidth->text().toInt(), window.seHeight->text().toInt()}; }
+    QSize fields() const
+    {
+        return {window.seWidth->text().toInt(), window.seHeight->text().toInt()};
+    }
 };
 
 TEST_F(Undo, StrokeIsUndoneAndRedoneByEveryRedoKey)
 {
     drag({{5, 5}, {45, 5}});
     ASSERT_EQ(cell(4, 0), iaRandom);
-    for (const auto& again : {std::function<void()>([this] { redo(); }), std::function<void()>([this] { ctrlY(); })}) {
+    for (const auto& again :
+         {std::function<void()>([this] { redo(); }), std::function<void()>([this] { ctrlY(); })}) {
         undo();
         for (int x = 0; x <= 4; ++x)
             EXPECT_EQ(cell(x, 0), iaNone) << x;
@@ -115,7 +119,9 @@ TEST_F(Undo, SizeStepsAndHiddenCells)
         QSize after;
     };
     const Row rows[] = {
-        {"typed, then left", [](Undo& t) { t.typeSize(t.window.seWidth, "60"), t.leaveField(); }, {60, 8}},
+        {"typed, then left",
+         [](Undo& t) { t.typeSize(t.window.seWidth, "60"), t.leaveField(); },
+         {60, 8}},
         {"typed, keys held in the field",
          [](Undo& t) {
              t.window.seHeight->lineEdit()->setFocus();
@@ -132,7 +138,9 @@ TEST_F(Undo, SizeStepsAndHiddenCells)
              t.leaveField();
          },
          {50, 6}},
-        {"shrunk over painted cells", [](Undo& t) { t.typeSize(t.window.seWidth, "5"), t.leaveField(); }, {5, 8}},
+        {"shrunk over painted cells",
+         [](Undo& t) { t.typeSize(t.window.seWidth, "5"), t.leaveField(); },
+         {5, 8}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

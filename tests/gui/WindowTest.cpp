@@ -1,5 +1,5 @@
-#include "model/DigitText.h"
 #include "base/Exception.h"
+#include "model/DigitText.h"
 #include "platform/Application.h"
 #include "platform/Bevel.h"
 #include "platform/Colors.h"
@@ -81,12 +81,18 @@ TEST_F(WindowTest, ControlsSitWhereTheLayoutPutsThem)
         QRect geometry;
     };
     const Place places[] = {
-        {"pnCurrent", window.pnCurrent, {8, 8, 25, 25}},   {"Bevel1", window.Bevel1, {39, 8, 13, 25}},
-        {"pnNumber0", window.pnNumber0, {48, 8, 25, 25}},  {"pnNumber4", window.pnNumber4, {80, 8, 25, 25}},
-        {"pnNumber6", window.pnNumber6, {112, 8, 25, 25}}, {"pnNumber8", window.pnNumber8, {144, 8, 25, 25}},
-        {"pnNumber9", window.pnNumber9, {176, 8, 25, 25}}, {"pnRandom", window.pnRandom, {208, 8, 25, 25}},
-        {"seWidth", window.seWidth, {236, 10, 41, 21}},    {"seHeight", window.seHeight, {280, 10, 41, 21}},
-        {"btnClear", window.btnClear, {324, 8, 65, 25}},   {"btnCopy", window.btnCopy, {392, 8, 65, 25}},
+        {"pnCurrent", window.pnCurrent, {8, 8, 25, 25}},
+        {"Bevel1", window.Bevel1, {39, 8, 13, 25}},
+        {"pnNumber0", window.pnNumber0, {48, 8, 25, 25}},
+        {"pnNumber4", window.pnNumber4, {80, 8, 25, 25}},
+        {"pnNumber6", window.pnNumber6, {112, 8, 25, 25}},
+        {"pnNumber8", window.pnNumber8, {144, 8, 25, 25}},
+        {"pnNumber9", window.pnNumber9, {176, 8, 25, 25}},
+        {"pnRandom", window.pnRandom, {208, 8, 25, 25}},
+        {"seWidth", window.seWidth, {236, 10, 41, 21}},
+        {"seHeight", window.seHeight, {280, 10, 41, 21}},
+        {"btnClear", window.btnClear, {324, 8, 65, 25}},
+        {"btnCopy", window.btnCopy, {392, 8, 65, 25}},
         {"sbPreview", window.sbPreview, {460, 8, 65, 25}},
     };
     EXPECT_EQ(window.size(), QSize(532, 257));
@@ -132,7 +138,7 @@ void PrintTo(const GridRow& row, std::ostream* os)
     *os << row.name;
 }
 
-class GridViewTest : public WindowTest, public testing::WithParamInterface<GridRow> {};
+class GridViewTest : public WindowTest, public testing::WithParamInterface<GridRow> { };
 
 TEST_P(GridViewTest, DrawsEveryCellInItsColourInsideGreyLines)
 {
@@ -153,22 +159,26 @@ INSTANTIATE_TEST_SUITE_P(
     Sizes, GridViewTest,
     testing::Values(
         GridRow{"start", 50, 8, nullptr, {501, 81}},
-        GridRow{"cell_2_1_ia0", 50, 8, [](TfrmKorvel& w) { Probe::setAttr(w, 2, 1, ia0); }, {501, 81}},
-        GridRow{"every_attribute", 7, 1,
+        GridRow{
+            "cell_2_1_ia0", 50, 8, [](TfrmKorvel& w) { Probe::setAttr(w, 2, 1, ia0); }, {501, 81}},
+        GridRow{"every_attribute",
+                7,
+                1,
                 [](TfrmKorvel& w) {
                     for (int a = 0; a < 7; ++a)
                         Probe::setAttr(w, a, 0, static_cast<TImageAttr>(a));
                 },
                 {71, 11}},
         GridRow{"one_cell", 1, 1, nullptr, {11, 11}},
-        GridRow{"largest_steady", 100, 100,
+        GridRow{"largest_steady",
+                100,
+                100,
                 [](TfrmKorvel& w) {
                     for (int i = 0; i < 100; ++i)
                         Probe::setAttr(w, i, (i * 37) % 100, static_cast<TImageAttr>(1 + i % 6));
                 },
                 {1001, 1001}},
-        GridRow{"no_columns", 0, 8, nullptr, {1, 81}},
-        GridRow{"no_rows", 8, 0, nullptr, {81, 1}}),
+        GridRow{"no_columns", 0, 8, nullptr, {1, 81}}, GridRow{"no_rows", 8, 0, nullptr, {81, 1}}),
     [](const testing::TestParamInfo<GridRow>& row) { return std::string(row.param.name); });
 
 // Random pictures, each repainted once as they stand, up to sizes past the
@@ -186,7 +196,8 @@ TEST_F(WindowTest, RandomPicturesAreEveryCellInItsColourInsideGreyLines)
             for (int y = 0; y < side; ++y)
                 data[x][y] = static_cast<TImageAttr>(random() % 7);
         Probe::drawImage(window);
-        EXPECT_TRUE(test::pixelsMatch(Probe::picture(window), test::gridViewOf(Probe::data(window))));
+        EXPECT_TRUE(
+            test::pixelsMatch(Probe::picture(window), test::gridViewOf(Probe::data(window))));
     }
 }
 
@@ -213,8 +224,8 @@ TEST_F(WindowTest, SettingACellRepaintsEvenWhenItKeepsItsValue)
 TEST_F(WindowTest, RefusedSizeLeavesEverythingAsItWas)
 {
     Probe::setAttr(window, 4, 4, ia6);
-    for (const auto& [w, h] : {std::pair{-1, 8}, std::pair{50, -3}, std::pair{1001, 8},
-                               std::pair{50, 2147483647}}) {
+    for (const auto& [w, h] :
+         {std::pair{-1, 8}, std::pair{50, -3}, std::pair{1001, 8}, std::pair{50, 2147483647}}) {
         SCOPED_TRACE(testing::Message() << w << " x " << h);
         Probe::markPicture(window);
         Probe::setImageSize(window, w, h);
@@ -250,8 +261,9 @@ TEST_F(WindowTest, ClearEmptiesEveryCellAndKeepsEverythingElse)
 TEST_F(WindowTest, ClearButtonAnswersSpaceAndEnter)
 {
     activate();
-    for (const auto& [name, key] : {std::pair{"space", Qt::Key_Space}, std::pair{"return", Qt::Key_Return},
-                                    std::pair{"enter", Qt::Key_Enter}}) {
+    for (const auto& [name, key] :
+         {std::pair{"space", Qt::Key_Space}, std::pair{"return", Qt::Key_Return},
+          std::pair{"enter", Qt::Key_Enter}}) {
         SCOPED_TRACE(name);
         Probe::setAttr(window, 1, 1, ia4);
         QTest::keyClick(window.btnClear, key);
@@ -301,7 +313,8 @@ TEST(ExceptionDisplayText, AddsAFullStopAfterACharacterAboveIt)
     };
     const Row rows[] = {
         {"empty", QString(), QString()},
-        {"bracket", QStringLiteral("Range error [X=-1, Y=0]"), QStringLiteral("Range error [X=-1, Y=0].")},
+        {"bracket", QStringLiteral("Range error [X=-1, Y=0]"),
+         QStringLiteral("Range error [X=-1, Y=0].")},
         {"japanese", QStringLiteral("クリップボードを開くことができません"),
          QStringLiteral("クリップボードを開くことができません.")},
         {"full_stop", QStringLiteral("done."), QStringLiteral("done.")},

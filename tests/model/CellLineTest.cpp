@@ -50,7 +50,10 @@ TEST(CellLine, CellsFromOneEndToTheOther)
         {"enters-from-far-left", {-1000000, 1}, {2, 1}, {{0, 1}, {1, 1}, {2, 1}}},
         {"passes-beside", {-1, -1}, {6, -1}, {}},
         {"crosses-a-corner", {-1, 1}, {1, -1}, {{0, 0}}},
-        {"int32-extremes", {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, {{0, 0}, {1, 1}, {2, 2}}},
+        {"int32-extremes",
+         {INT32_MIN, INT32_MIN},
+         {INT32_MAX, INT32_MAX},
+         {{0, 0}, {1, 1}, {2, 2}}},
     };
     for (const Row& row : rows)
         EXPECT_EQ(LineCells(row.from, row.to, 5, 3), row.cells) << row.name;
@@ -75,10 +78,14 @@ TEST(CellLine, ConnectedAndClippedLikeTheWholeLine)
                     const CellPoint from{fx, fy}, to{tx, ty};
                     if (from == to)
                         continue;
-                    const std::vector<CellPoint> whole
-                        = shifted(LineCells(shifted({from}, Offset)[0], shifted({to}, Offset)[0], Big, Big), -Offset);
-                    SCOPED_TRACE(testing::Message() << "(" << fx << ", " << fy << ") to (" << tx << ", " << ty << ")");
-                    ASSERT_EQ(whole.size(), static_cast<std::size_t>(std::max(std::abs(tx - fx), std::abs(ty - fy))));
+                    const std::vector<CellPoint> whole = shifted(
+                        LineCells(shifted({from}, Offset)[0], shifted({to}, Offset)[0], Big, Big),
+                        -Offset);
+                    SCOPED_TRACE(testing::Message()
+                                 << "(" << fx << ", " << fy << ") to (" << tx << ", " << ty << ")");
+                    ASSERT_EQ(
+                        whole.size(),
+                        static_cast<std::size_t>(std::max(std::abs(tx - fx), std::abs(ty - fy))));
                     ASSERT_EQ(whole.back(), to);
                     CellPoint previous = from;
                     std::vector<CellPoint> inside;

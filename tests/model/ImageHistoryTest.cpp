@@ -22,7 +22,10 @@ struct Picture {
         width = w;
         height = h;
     }
-    void set(std::int32_t x, std::int32_t y, TImageAttr attr) { SetAttr(data, width, height, x, y, attr); }
+    void set(std::int32_t x, std::int32_t y, TImageAttr attr)
+    {
+        SetAttr(data, width, height, x, y, attr);
+    }
     TImageAttr at(std::int32_t x, std::int32_t y) const { return data[x][y]; }
     bool operator==(const Picture&) const = default;
 };
@@ -61,7 +64,8 @@ TEST(ImageHistory, StepsGoBackAndForth)
         std::function<void(Picture&)> change;
     };
     const Row rows[] = {
-        {"a few cells", [](Picture& p) { p.set(1, 1, ia8), p.set(49, 7, iaRandom), p.set(2, 1, iaNone); }},
+        {"a few cells",
+         [](Picture& p) { p.set(1, 1, ia8), p.set(49, 7, iaRandom), p.set(2, 1, iaNone); }},
         {"every cell", [](Picture& p) { paintAll(p, ia4); }},
         {"clear", [](Picture& p) { ClearImage(p.data); }},
         {"narrower", [](Picture& p) { p.resize(5, 8); }},

@@ -24,7 +24,8 @@ constexpr Rgba White{255, 255, 255, 255};
 RgbaImage imageOf(std::int32_t width, std::int32_t height,
                   const std::function<Rgba(std::int32_t x, std::int32_t y)>& pixel)
 {
-    RgbaImage image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
+    RgbaImage image{width, height,
+                    std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
     std::uint8_t* bytes = image.bytes.data();
     for (std::int32_t y = 0; y < height; ++y)
         for (std::int32_t x = 0; x < width; ++x) {
@@ -40,8 +41,8 @@ RgbaImage imageOf(std::int32_t width, std::int32_t height,
 // '#' black, '.' white, 'o' a dark grey, ' ' fully transparent black.
 RgbaImage drawing(const std::vector<std::string>& rows)
 {
-    return imageOf(static_cast<std::int32_t>(rows[0].size()), static_cast<std::int32_t>(rows.size()),
-                   [&](std::int32_t x, std::int32_t y) {
+    return imageOf(static_cast<std::int32_t>(rows[0].size()),
+                   static_cast<std::int32_t>(rows.size()), [&](std::int32_t x, std::int32_t y) {
                        switch (rows[y][x]) {
                        case '#':
                            return Black;
@@ -125,31 +126,52 @@ TEST(PictureImport, CellLevelIsTheAreaWeightedColourOverWhite)
         std::vector<std::uint8_t> levels;
     };
     const Row rows[] = {
-        {"grey is its own level", imageOf(1, 1, [](auto, auto) { return Rgba{200, 200, 200, 255}; }),
-         {1, 1}, {200}},
+        {"grey is its own level",
+         imageOf(1, 1,
+                 [](auto, auto) {
+                     return Rgba{200, 200, 200, 255};
+                 }),
+         {1, 1},
+         {200}},
         {"red, green and blue weigh 0.299, 0.587 and 0.114",
          imageOf(3, 1,
                  [](std::int32_t x, auto) {
-                     return x == 0 ? Rgba{255, 0, 0, 255} : x == 1 ? Rgba{0, 255, 0, 255} : Rgba{0, 0, 255, 255};
+                     return x == 0 ? Rgba{255, 0, 0, 255}
+                         : x == 1  ? Rgba{0, 255, 0, 255}
+                                   : Rgba{0, 0, 255, 255};
                  }),
-         {3, 1}, {76, 150, 29}},
+         {3, 1},
+         {76, 150, 29}},
         {"black at alpha 128 and 127 over white, and a transparent colour",
          imageOf(3, 1,
                  [](std::int32_t x, auto) {
-                     return x == 0 ? Rgba{0, 0, 0, 128} : x == 1 ? Rgba{0, 0, 0, 127} : Rgba{10, 200, 30, 0};
+                     return x == 0 ? Rgba{0, 0, 0, 128}
+                         : x == 1  ? Rgba{0, 0, 0, 127}
+                                   : Rgba{10, 200, 30, 0};
                  }),
-         {3, 1}, {127, 128, 255}},
+         {3, 1},
+         {127, 128, 255}},
         {"three pixels into two cells: the middle one counts half in each",
-         imageOf(3, 1, [](std::int32_t x, auto) { return x == 0 ? White : Black; }), {2, 1}, {170, 0}},
+         imageOf(3, 1, [](std::int32_t x, auto) { return x == 0 ? White : Black; }),
+         {2, 1},
+         {170, 0}},
         {"three by three into two by two: the centre pixel is a quarter of each",
-         imageOf(3, 3, [](std::int32_t x, std::int32_t y) { return x == 1 && y == 1 ? White : Black; }),
-         {2, 2}, {28, 28, 28, 28}},
+         imageOf(3, 3,
+                 [](std::int32_t x, std::int32_t y) { return x == 1 && y == 1 ? White : Black; }),
+         {2, 2},
+         {28, 28, 28, 28}},
         // 10.602 and 11.628: rounding each pixel first would give 11 and 12, then 12.
         {"rounded once, from the average colour",
-         imageOf(2, 1, [](std::int32_t x, auto) { return Rgba{0, 0, std::uint8_t(x == 0 ? 93 : 102), 255}; }),
-         {1, 1}, {11}},
-        {"halves round up", imageOf(2, 1, [](std::int32_t x, auto) { return x == 0 ? White : Black; }),
-         {1, 1}, {128}},
+         imageOf(2, 1,
+                 [](std::int32_t x, auto) {
+                     return Rgba{0, 0, std::uint8_t(x == 0 ? 93 : 102), 255};
+                 }),
+         {1, 1},
+         {11}},
+        {"halves round up",
+         imageOf(2, 1, [](std::int32_t x, auto) { return x == 0 ? White : Black; }),
+         {1, 1},
+         {128}},
         {"cells row after row", drawing({"#.", "..", ".."}), {1, 3}, {128, 255, 255}},
     };
     for (const Row& row : rows)
@@ -176,12 +198,15 @@ TEST(PictureImport, OtsuTakesTheSmallestLevelOfGreatestBetweenClassVariance)
         // The mean, 57.5, would leave 60 above.
         {"a level above the mean joins the dark class", {0, 0, 0, 0, 0, 60, 200, 200}, 60},
         // The middle of the range, 127.5, would take 100 and 110 in.
-        {"levels below the middle of the range stay light", {0, 0, 0, 0, 0, 0, 0, 0, 100, 110, 255}, 0},
+        {"levels below the middle of the range stay light",
+         {0, 0, 0, 0, 0, 0, 0, 0, 100, 110, 255},
+         0},
         {"as many levels as are taken", halves, 0},
         {"one level", {7, 7, 7}, std::nullopt},
         {"black only", {0}, std::nullopt},
         {"no levels", {}, std::nullopt},
-        {"more levels than are taken", std::vector<std::uint8_t>(MaxOtsuLevels + 1, 9), std::nullopt},
+        {"more levels than are taken", std::vector<std::uint8_t>(MaxOtsuLevels + 1, 9),
+         std::nullopt},
     };
     for (const Row& row : rows)
         EXPECT_EQ(OtsuThreshold(row.levels), row.threshold) << row.name;
@@ -199,7 +224,8 @@ TEST(PictureImport, PicturesBecomeCells)
         {"pixel art, one cell per pixel",
          drawing({".......", ".##.o#.", "#..#..#", "......."}),
          {".......", ".##.##.", "#..#..#", "......."}},
-        {"transparent around a dark shape", drawing({"      ", "  oo  ", " oooo ", "  oo  "}),
+        {"transparent around a dark shape",
+         drawing({"      ", "  oo  ", " oooo ", "  oo  "}),
          {"......", "..##..", ".####.", "..##.."}},
         {"one colour, even black, is all empty", drawing({"###", "###"}), {"...", "..."}},
         {"one colour, white", drawing({"....", "...."}), {"....", "...."}},
@@ -218,7 +244,8 @@ TEST(PictureImport, PicturesBecomeCells)
         {"a one-pixel line in 200 x 200 survives the averaging",
          imageOf(200, 200, [](std::int32_t x, auto) { return x == 0 ? Black : White; }),
          rowsOf(100, 100, [](std::int32_t x, auto) { return x == 0; })},
-        {"1 x 1000, top half black", imageOf(1, 1000, [](auto, std::int32_t y) { return y < 500 ? Black : White; }),
+        {"1 x 1000, top half black",
+         imageOf(1, 1000, [](auto, std::int32_t y) { return y < 500 ? Black : White; }),
          rowsOf(1, 100, [](auto, std::int32_t y) { return y < 50; })},
         {"1000 x 1, a black pixel in each tenth",
          imageOf(1000, 1, [](std::int32_t x, auto) { return x % 100 == 0 ? Black : White; }),

@@ -1,5 +1,5 @@
-#include "base/Exception.h"
 #include "model/SourceImage.h"
+#include "base/Exception.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,8 @@ TImageData patterned(std::int32_t width, std::int32_t height)
     return data;
 }
 
-void resizeThrough(TImageData& data, std::initializer_list<std::pair<std::int32_t, std::int32_t>> sizes)
+void resizeThrough(TImageData& data,
+                   std::initializer_list<std::pair<std::int32_t, std::int32_t>> sizes)
 {
     for (auto [w, h] : sizes)
         ResizeImageData(data, w, h);
@@ -105,10 +106,14 @@ TEST(SourceImage, StorableSizes)
         bool storable;
     };
     const Row rows[] = {
-        {"zero", 0, 0, true},           {"start", 50, 8, true},
-        {"cap", 1000, 1000, true},      {"wide", 1001, 1, false},
-        {"high", 1, 1001, false},       {"negative-width", -1, 8, false},
-        {"negative-height", 8, -1, false}, {"int-min", INT32_MIN, INT32_MIN, false},
+        {"zero", 0, 0, true},
+        {"start", 50, 8, true},
+        {"cap", 1000, 1000, true},
+        {"wide", 1001, 1, false},
+        {"high", 1, 1001, false},
+        {"negative-width", -1, 8, false},
+        {"negative-height", 8, -1, false},
+        {"int-min", INT32_MIN, INT32_MIN, false},
         {"int-max", INT32_MAX, 1, false},
     };
     for (const Row& row : rows)

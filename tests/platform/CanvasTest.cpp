@@ -41,7 +41,8 @@ public:
     {
         for (int y = r.top; y < r.bottom; ++y) {
             for (int x = r.left; x < r.right; ++x) {
-                const bool ring = x == r.left || x == r.right - 1 || y == r.top || y == r.bottom - 1;
+                const bool ring
+                    = x == r.left || x == r.right - 1 || y == r.top || y == r.bottom - 1;
                 set(x, y, ring ? pen : brush);
             }
         }
@@ -81,10 +82,18 @@ TEST_F(CanvasTest, RectanglesFollowTheExcludedEdgeRuleAndClipToTheBitmap)
         PixelRect rect;
     };
     const Row rows[] = {
-        {"cell", {10, 10, 21, 21}},     {"one_pixel", {3, 3, 4, 4}},     {"two_wide", {5, 2, 7, 9}},
-        {"one_high", {2, 5, 12, 6}},    {"empty", {4, 4, 4, 9}},         {"inverted", {9, 9, 4, 4}},
-        {"left_cut", {-5, 2, 6, 8}},    {"right_cut", {25, 2, 40, 8}},   {"top_cut", {2, -4, 9, 3}},
-        {"bottom_cut", {2, 15, 9, 30}}, {"whole_bigger", {-1, -1, 32, 22}}, {"outside", {40, 40, 50, 50}},
+        {"cell", {10, 10, 21, 21}},
+        {"one_pixel", {3, 3, 4, 4}},
+        {"two_wide", {5, 2, 7, 9}},
+        {"one_high", {2, 5, 12, 6}},
+        {"empty", {4, 4, 4, 9}},
+        {"inverted", {9, 9, 4, 4}},
+        {"left_cut", {-5, 2, 6, 8}},
+        {"right_cut", {25, 2, 40, 8}},
+        {"top_cut", {2, -4, 9, 3}},
+        {"bottom_cut", {2, 15, 9, 30}},
+        {"whole_bigger", {-1, -1, 32, 22}},
+        {"outside", {40, 40, 50, 50}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -95,7 +104,8 @@ TEST_F(CanvasTest, RectanglesFollowTheExcludedEdgeRuleAndClipToTheBitmap)
         canvas().setBrushColor(Red);
         canvas().rectangle(row.rect);
         reference.rectangle(row.rect, Gray, Red);
-        EXPECT_TRUE(test::pixelsMatch(bitmap.image(), [&](int x, int y) { return reference.at(x, y); }));
+        EXPECT_TRUE(
+            test::pixelsMatch(bitmap.image(), [&](int x, int y) { return reference.at(x, y); }));
     }
 }
 
@@ -120,13 +130,15 @@ TEST_F(CanvasTest, RowsOfSharedBorderRectanglesGiveWhatOneByOneDrawingGives)
             x = right - 1 + static_cast<int>(random() % 3 == 0);
         }
         if (random() % 5 == 0) {
-            const PixelRect r{static_cast<int>(random() % 31), static_cast<int>(random() % 21), 31, 21};
+            const PixelRect r{static_cast<int>(random() % 31), static_cast<int>(random() % 21), 31,
+                              21};
             canvas().setBrushColor(Blue);
             canvas().fillRect(r);
             reference.fillRect(r, Blue);
         }
     }
-    EXPECT_TRUE(test::pixelsMatch(bitmap.image(), [&](int x, int y) { return reference.at(x, y); }));
+    EXPECT_TRUE(
+        test::pixelsMatch(bitmap.image(), [&](int x, int y) { return reference.at(x, y); }));
 }
 
 TEST_F(CanvasTest, HeldBackRectanglesAreWrittenBeforeAnythingDrawsOverThem)
@@ -140,7 +152,8 @@ TEST_F(CanvasTest, HeldBackRectanglesAreWrittenBeforeAnythingDrawsOverThem)
     reference.rectangle({0, 0, 11, 11}, Gray, Red);
     reference.rectangle({10, 0, 21, 11}, Gray, Red);
     reference.fillRect({5, 5, 15, 6}, Blue);
-    EXPECT_TRUE(test::pixelsMatch(bitmap.image(), [&](int x, int y) { return reference.at(x, y); }));
+    EXPECT_TRUE(
+        test::pixelsMatch(bitmap.image(), [&](int x, int y) { return reference.at(x, y); }));
 }
 
 TEST_F(CanvasTest, ResizingTheBitmapDropsNothingIntoTheNewPixels)
@@ -266,8 +279,8 @@ QImage previewOnAPlainImage(const PreviewSteps& steps, QSize size, int pixelSize
         for (int x = area.left; x < area.right; ++x)
             image.setPixel(x, y, steps.fill);
     const QFont font = canvasFont({JapaneseGothicFace, Black, pixelSize});
-    drawTextLines(image, steps.text, {1, 0, size.width(), size.height()}, font, Black, steps.textBack,
-                  QFontMetrics(font, &image).height());
+    drawTextLines(image, steps.text, {1, 0, size.width(), size.height()}, font, Black,
+                  steps.textBack, QFontMetrics(font, &image).height());
     floodFill(image, steps.seed, steps.boundary, Black);
     return image;
 }
@@ -283,9 +296,11 @@ TEST(CanvasPreviewTest, RandomDigitTextsFilledAsThePreviewFillsThemGiveThePlainI
 {
     std::mt19937 random(12);
     for (const int pixelSize : {11, 12}) {
-        const int lineHeight = QFontMetrics(canvasFont({JapaneseGothicFace, Black, pixelSize})).height();
+        const int lineHeight
+            = QFontMetrics(canvasFont({JapaneseGothicFace, Black, pixelSize})).height();
         for (const int side : {1, 10, 100, 300}) {
-            SCOPED_TRACE(testing::Message() << side << " x " << side << " digits at " << pixelSize << " px");
+            SCOPED_TRACE(testing::Message()
+                         << side << " x " << side << " digits at " << pixelSize << " px");
             PreviewSteps steps;
             steps.text = randomDigitText(random, side, side);
             const QSize size(10 * side + 1, lineHeight * side);
@@ -305,20 +320,31 @@ TEST(CanvasPreviewTest, StepsOffThePreviewsOwnGiveThePlainImagesPixelsToo)
     };
     const Row rows[] = {
         {"the preview's own", [](PreviewSteps&) {}},
-        {"a line of other text", [](PreviewSteps& s) { s.text.replace(0, 3, QStringLiteral("Wg8")); }},
+        {"a line of other text",
+         [](PreviewSteps& s) { s.text.replace(0, 3, QStringLiteral("Wg8")); }},
         {"text background not the fill's colour", [](PreviewSteps& s) { s.textBack = Red; }},
-        {"fill not of the whole bitmap", [](PreviewSteps& s) { s.fillArea = PixelRect{0, 0, 40, 20}; }},
+        {"fill not of the whole bitmap",
+         [](PreviewSteps& s) {
+             s.fillArea = PixelRect{0, 0, 40, 20};
+         }},
         {"non-opaque fill colour", [](PreviewSteps& s) { s.fill = 0x00FFFFFF; }},
         {"pixels read between text and fill", [](PreviewSteps& s) { s.readBeforeFill = true; }},
-        {"seed outside the bitmap", [](PreviewSteps& s) { s.seed = {-1, 0}; }},
-        {"seed on the text", [](PreviewSteps& s) { s.seed = {3, 6}; }},
+        {"seed outside the bitmap",
+         [](PreviewSteps& s) {
+             s.seed = {-1, 0};
+         }},
+        {"seed on the text",
+         [](PreviewSteps& s) {
+             s.seed = {3, 6};
+         }},
         {"boundary of neither colour", [](PreviewSteps& s) { s.boundary = Blue; }},
         {"boundary the background's colour", [](PreviewSteps& s) { s.boundary = White; }},
         {"no text at all", [](PreviewSteps& s) { s.text.clear(); }},
     };
     std::mt19937 random(13);
     const int pixelSize = 11;
-    const int lineHeight = QFontMetrics(canvasFont({JapaneseGothicFace, Black, pixelSize})).height();
+    const int lineHeight
+        = QFontMetrics(canvasFont({JapaneseGothicFace, Black, pixelSize})).height();
     const QSize size(101, 4 * lineHeight);
     const QString text = randomDigitText(random, 10, 4);
     for (const Row& row : rows) {

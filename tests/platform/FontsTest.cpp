@@ -21,8 +21,8 @@ QImage drawnLines(const QString& face, int pixelSize, const QStringList& lines)
     const int lineHeight = QFontMetrics(font).height();
     QImage image(20 * pixelSize, lineHeight * static_cast<int>(lines.size()), QImage::Format_RGB32);
     image.fill(clWhite);
-    drawTextLines(image, lines.join(QStringLiteral("\r\n")), {1, 0, image.width(), image.height()}, font, clBlack,
-                  clWhite, lineHeight);
+    drawTextLines(image, lines.join(QStringLiteral("\r\n")), {1, 0, image.width(), image.height()},
+                  font, clBlack, clWhite, lineHeight);
     return image;
 }
 
@@ -31,8 +31,9 @@ QImage drawnLines(const QString& face, int pixelSize, const QStringList& lines)
 // original does, and so keeps the digits' holes wherever the original keeps them.
 TEST(FontsTest, BundledFaceDrawsAsTheFaceItComesFrom)
 {
-    const QStringList lines = {QStringLiteral("0123456789 R 1234567890"), QStringLiteral("クリア コピー プレビュー"),
-                               QStringLiteral("コルベルジェネレータ")};
+    const QStringList lines
+        = {QStringLiteral("0123456789 R 1234567890"), QStringLiteral("クリア コピー プレビュー"),
+           QStringLiteral("コルベルジェネレータ")};
     for (int pixelSize = 11; pixelSize <= 16; ++pixelSize) {
         SCOPED_TRACE(testing::Message() << pixelSize << " px");
         const QImage original = drawnLines(DefaultStandIn, pixelSize, lines);
@@ -44,7 +45,8 @@ TEST(FontsTest, BundledFaceDrawsAsTheFaceItComesFrom)
 
 TEST(FontsTest, ChoosesTheFirstFaceThatPassesElseTheFirst)
 {
-    const FaceCheck onlyB = [](const QString& face, int pixelSize) { return face == "B" && pixelSize == 12; };
+    const FaceCheck onlyB
+        = [](const QString& face, int pixelSize) { return face == "B" && pixelSize == 12; };
     EXPECT_EQ(chooseGothicFace({"A", "B", "C"}, 12, onlyB), "B");
     EXPECT_EQ(chooseGothicFace({"B", "A"}, 12, onlyB), "B");
     EXPECT_EQ(chooseGothicFace({"A", "B"}, 11, onlyB), "A");
@@ -56,7 +58,9 @@ TEST(FontsTest, WindowsFaceResolvesToTheChosenStandIn)
 {
     ASSERT_FALSE(QFontDatabase::hasFamily(JapaneseGothicFace));
     EXPECT_EQ(QFontInfo(QFont(JapaneseGothicFace)).family(), DefaultStandIn);
-    EXPECT_EQ(QFontInfo(canvasFont({JapaneseGothicFace, 0xFF000000, defaultFontPixelSize()})).family(), DefaultStandIn);
+    EXPECT_EQ(
+        QFontInfo(canvasFont({JapaneseGothicFace, 0xFF000000, defaultFontPixelSize()})).family(),
+        DefaultStandIn);
 }
 
 struct LocaleCase {
@@ -85,13 +89,13 @@ TEST(FontsTest, EnvironmentLocaleIsTheFirstSetOfLcAllLcCtypeLang)
 
 TEST(FontsTest, RecognisesJapaneseLocaleNames)
 {
-    for (const char* name :
-         {"ja_JP.UTF-8", "ja_JP.eucJP", "ja_JP", "ja", "ja@cjknarrow", "Japanese_Japan.932", "japanese"}) {
+    for (const char* name : {"ja_JP.UTF-8", "ja_JP.eucJP", "ja_JP", "ja", "ja@cjknarrow",
+                             "Japanese_Japan.932", "japanese"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(isJapaneseLocale(name));
     }
-    for (const char* name :
-         {"", "C", "C.UTF-8", "POSIX", "en_US.UTF-8", "jv_ID", "jam", "English_United States.1252"}) {
+    for (const char* name : {"", "C", "C.UTF-8", "POSIX", "en_US.UTF-8", "jv_ID", "jam",
+                             "English_United States.1252"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(isJapaneseLocale(name));
     }

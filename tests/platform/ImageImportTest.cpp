@@ -45,16 +45,16 @@ QImage pictureImage()
 testing::AssertionResult isPicture(const RgbaImage& image)
 {
     if (image.width != 3 || image.height != 2 || image.bytes.size() != 3 * 2 * 4)
-        return testing::AssertionFailure() << image.width << " x " << image.height << " in "
-                                           << image.bytes.size() << " bytes";
+        return testing::AssertionFailure()
+            << image.width << " x " << image.height << " in " << image.bytes.size() << " bytes";
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x) {
             const std::uint8_t* got = &image.bytes[static_cast<std::size_t>((y * 3 + x) * 4)];
             const Rgba& want = Picture[y][x];
             if (!std::equal(want.begin(), want.end(), got))
                 return testing::AssertionFailure()
-                       << "first wrong pixel at (" << x << ", " << y << "): RGBA(" << int(got[0]) << ", "
-                       << int(got[1]) << ", " << int(got[2]) << ", " << int(got[3]) << ")";
+                    << "first wrong pixel at (" << x << ", " << y << "): RGBA(" << int(got[0])
+                    << ", " << int(got[1]) << ", " << int(got[2]) << ", " << int(got[3]) << ")";
         }
     return testing::AssertionSuccess();
 }
@@ -147,47 +147,64 @@ TEST_F(ImageImportTest, TakesImageDataOrTheFirstImageFile)
     };
     const Row rows[] = {
         {"a PNG file's URL", [&] { return urls({local}); }, ImportedImage::Decoded, png},
-        {"a TIFF file", [&] { return urls({QUrl::fromLocalFile(tiff)}); }, ImportedImage::Decoded, tiff},
-        {"a WebP file", [&] { return urls({QUrl::fromLocalFile(webp)}); }, ImportedImage::Decoded, webp},
+        {"a TIFF file", [&] { return urls({QUrl::fromLocalFile(tiff)}); }, ImportedImage::Decoded,
+         tiff},
+        {"a WebP file", [&] { return urls({QUrl::fromLocalFile(webp)}); }, ImportedImage::Decoded,
+         webp},
         {"an image set on the data",
          [&] {
              auto data = std::make_unique<QMimeData>();
              data->setImageData(pictureImage());
              return data;
          },
-         ImportedImage::Decoded, {}},
+         ImportedImage::Decoded,
+         {}},
         {"PNG bytes as image/png, as another program offers them",
          [&] {
              auto data = std::make_unique<QMimeData>();
              data->setData("image/png", encoded(pictureImage(), "png"));
              return data;
          },
-         ImportedImage::Decoded, {}},
+         ImportedImage::Decoded,
+         {}},
         {"image data before a file",
          [&] {
              auto data = urls({QUrl::fromLocalFile(second)});
              data->setImageData(pictureImage());
              return data;
          },
-         ImportedImage::Decoded, {}},
+         ImportedImage::Decoded,
+         {}},
         {"several files: the first image",
          [&] {
-             return urls({QUrl::fromLocalFile(notes), QUrl::fromLocalFile(dir.filePath("missing.png")),
-                          QUrl("https://example.org/picture.png"), local, QUrl::fromLocalFile(second)});
+             return urls(
+                 {QUrl::fromLocalFile(notes), QUrl::fromLocalFile(dir.filePath("missing.png")),
+                  QUrl("https://example.org/picture.png"), local, QUrl::fromLocalFile(second)});
          },
          ImportedImage::Decoded, png},
-        {"a text file", [&] { return urls({QUrl::fromLocalFile(notes)}); }, ImportedImage::NoImage, {}},
-        {"text named like a PNG", [&] { return urls({QUrl::fromLocalFile(fakePng)}); }, ImportedImage::NoImage, {}},
+        {"a text file",
+         [&] { return urls({QUrl::fromLocalFile(notes)}); },
+         ImportedImage::NoImage,
+         {}},
+        {"text named like a PNG",
+         [&] { return urls({QUrl::fromLocalFile(fakePng)}); },
+         ImportedImage::NoImage,
+         {}},
         {"a remote picture and a folder",
-         [&] { return urls({QUrl("https://example.org/picture.png"), QUrl::fromLocalFile(dir.path())}); },
-         ImportedImage::NoImage, {}},
+         [&] {
+             return urls(
+                 {QUrl("https://example.org/picture.png"), QUrl::fromLocalFile(dir.path())});
+         },
+         ImportedImage::NoImage,
+         {}},
         {"text only",
          [&] {
              auto data = std::make_unique<QMimeData>();
              data->setText(png);
              return data;
          },
-         ImportedImage::NoImage, {}},
+         ImportedImage::NoImage,
+         {}},
         {"a PNG header over broken data", [&] { return urls({QUrl::fromLocalFile(broken)}); },
          ImportedImage::Failed, broken},
         {"broken image/png bytes",
@@ -196,11 +213,12 @@ TEST_F(ImageImportTest, TakesImageDataOrTheFirstImageFile)
              data->setData("image/png", pngClaiming(4, 4));
              return data;
          },
-         ImportedImage::Failed, {}},
+         ImportedImage::Failed,
+         {}},
         {"a PNG header claiming 30000 x 30000", [&] { return urls({QUrl::fromLocalFile(huge)}); },
          ImportedImage::Failed, huge, true},
-        {"grey within Qt's limit but not as RGBA", [&] { return urls({QUrl::fromLocalFile(grey)}); },
-         ImportedImage::Failed, grey, true},
+        {"grey within Qt's limit but not as RGBA",
+         [&] { return urls({QUrl::fromLocalFile(grey)}); }, ImportedImage::Failed, grey, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -1,6 +1,6 @@
+#include "platform/Panel.h"
 #include "platform/Bevel.h"
 #include "platform/Colors.h"
-#include "platform/Panel.h"
 #include "tests/support/PixelCheck.h"
 
 #include <QFont>
@@ -78,8 +78,10 @@ TEST(PanelLooks, CaptionSitsInTheMiddleOfTheColour)
             }
         }
         ASSERT_FALSE(ink.isNull()) << "no caption drawn";
-        EXPECT_LE(std::abs(ink.center().x() - 12), 1) << "ink from x " << ink.left() << " to " << ink.right();
-        EXPECT_LE(std::abs(ink.center().y() - 12), 2) << "ink from y " << ink.top() << " to " << ink.bottom();
+        EXPECT_LE(std::abs(ink.center().x() - 12), 1)
+            << "ink from x " << ink.left() << " to " << ink.right();
+        EXPECT_LE(std::abs(ink.center().y() - 12), 2)
+            << "ink from y " << ink.top() << " to " << ink.bottom();
     }
 }
 

@@ -29,7 +29,8 @@ QImage blank(int width, int height)
 }
 
 // What the painter itself draws for the same lines.
-QImage paintedLines(QImage image, const QStringList& lines, const PixelRect& rect, const QFont& font, int lineHeight)
+QImage paintedLines(QImage image, const QStringList& lines, const PixelRect& rect,
+                    const QFont& font, int lineHeight)
 {
     QPainter painter(&image);
     painter.setClipRect(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
@@ -76,7 +77,8 @@ TEST(TextOutTest, DigitLinesAreThePainterPixels)
 {
     std::vector<QFont> fonts;
     for (const char* face : {"VL PGothic", "VL Gothic"}) {
-        for (const QFont::HintingPreference hinting : {QFont::PreferFullHinting, QFont::PreferVerticalHinting}) {
+        for (const QFont::HintingPreference hinting :
+             {QFont::PreferFullHinting, QFont::PreferVerticalHinting}) {
             for (const int pixelSize : {8, 11, 12, 13, 15, 16, 19, 24}) {
                 fonts.push_back(canvasFont({QString::fromUtf8(face), Ink, pixelSize}));
                 fonts.back().setHintingPreference(hinting);
@@ -87,14 +89,17 @@ TEST(TextOutTest, DigitLinesAreThePainterPixels)
     for (const QFont& font : fonts) {
         const int height = QFontMetrics(font).height();
         for (const RectCase& row : RectCases) {
-            SCOPED_TRACE(testing::Message() << font.family().toStdString() << " " << font.pixelSize() << " px, hinting "
-                                            << font.hintingPreference() << ", " << row.name);
+            SCOPED_TRACE(testing::Message()
+                         << font.family().toStdString() << " " << font.pixelSize()
+                         << " px, hinting " << font.hintingPreference() << ", " << row.name);
             const QStringList lines = randomDigitLines(random);
             const QImage before = blank(16 * font.pixelSize(), 7 * height);
-            const PixelRect rect{row.inset, row.inset, before.width() - row.inset, before.height() - row.inset};
+            const PixelRect rect{row.inset, row.inset, before.width() - row.inset,
+                                 before.height() - row.inset};
             const int lineHeight = height + row.extraLineHeight;
             QImage image = before;
-            drawTextLines(image, lines.join(QStringLiteral("\r\n")), rect, font, Ink, Back, lineHeight);
+            drawTextLines(image, lines.join(QStringLiteral("\r\n")), rect, font, Ink, Back,
+                          lineHeight);
             const QImage expected = paintedLines(before, lines, rect, font, lineHeight);
             EXPECT_TRUE(pixelsMatch(image, [&](int x, int y) { return expected.pixel(x, y); }));
         }
@@ -116,13 +121,15 @@ TEST(TextOutTest, DigitLinesIntoAPlaneSetTheBitsOfTheInkOnTheBackground)
             const QString text = randomDigitLines(random).join(QStringLiteral("\r\n"));
             QImage image(16 * pixelSize + 70, 7 * height, QImage::Format_RGB32);
             image.fill(Back);
-            const PixelRect rect{row.inset, row.inset, image.width() - row.inset, image.height() - row.inset};
+            const PixelRect rect{row.inset, row.inset, image.width() - row.inset,
+                                 image.height() - row.inset};
             drawTextLines(image, text, rect, font, Ink, Back, height + row.extraLineHeight);
             BitPlane plane;
             plane.reset(image.width(), image.height());
             ASSERT_TRUE(drawTextLines(plane, text, rect, font, height + row.extraLineHeight));
             EXPECT_TRUE(pixelsMatch(image, [&](int x, int y) {
-                return (plane[y][x / BitPlane::WordBits] >> (x % BitPlane::WordBits)) & 1 ? Ink : Back;
+                return (plane[y][x / BitPlane::WordBits] >> (x % BitPlane::WordBits)) & 1 ? Ink
+                                                                                          : Back;
             }));
         }
     }
@@ -134,7 +141,8 @@ TEST(TextOutTest, OtherTextIsNotDrawnIntoAPlane)
     BitPlane plane;
     plane.reset(100, 40);
     EXPECT_FALSE(drawTextLines(plane, QStringLiteral("0123\r\nWg"), {0, 0, 100, 40}, font, 15));
-    EXPECT_TRUE(std::all_of(plane[0], plane[0] + plane.words() * plane.height(), [](BitPlane::Word w) { return w == 0; }));
+    EXPECT_TRUE(std::all_of(plane[0], plane[0] + plane.words() * plane.height(),
+                            [](BitPlane::Word w) { return w == 0; }));
 }
 
 struct LineCase {
@@ -160,11 +168,12 @@ TEST(TextOutTest, LinesStartAtTheirOwnCellAndAreCutAtTheRight)
     for (const LineCase& row : LineCases) {
         SCOPED_TRACE(row.name);
         QImage alone = blank(200, cellHeight);
-        drawTextLines(alone, row.text, {0, 0, alone.width(), alone.height()}, font, Ink, Back, lineHeight);
+        drawTextLines(alone, row.text, {0, 0, alone.width(), alone.height()}, font, Ink, Back,
+                      lineHeight);
         const int right = left + QFontMetrics(font).horizontalAdvance(row.text) / 2;
         QImage image = blank(200, top + 3 * lineHeight);
-        drawTextLines(image, row.text + "\r\n" + row.text + "\r\n" + row.text, {left, top, right, image.height()}, font,
-                      Ink, Back, lineHeight);
+        drawTextLines(image, row.text + "\r\n" + row.text + "\r\n" + row.text,
+                      {left, top, right, image.height()}, font, Ink, Back, lineHeight);
         EXPECT_TRUE(pixelsMatch(image, [&](int x, int y) {
             const int cellY = (y - top) % lineHeight;
             if (y < top || cellY >= cellHeight || x < left || x >= right)
@@ -178,18 +187,19 @@ TEST(TextOutTest, LinesStartAtTheirOwnCellAndAreCutAtTheRight)
 // covers each line's cell from its left to its advance.
 TEST(TextOutTest, DrawsTheTextColourOnTheBackgroundColourOnly)
 {
-    const QStringList lines
-        = {QStringLiteral("0123456789"), QStringLiteral("ＭＳ Ｐゴシック 表示"), QStringLiteral("Wg")};
+    const QStringList lines = {QStringLiteral("0123456789"), QStringLiteral("ＭＳ Ｐゴシック 表示"),
+                               QStringLiteral("Wg")};
     for (const int pixelSize : {11, 12, 13, 14, 15, 16}) {
         SCOPED_TRACE(testing::Message() << pixelSize << " px");
         const QFont font = canvasFont({JapaneseGothicFace, Ink, pixelSize});
         const QFontMetrics metrics(font);
         QImage image = blank(20 * pixelSize, 4 * metrics.height());
-        drawTextLines(image, lines.join(QStringLiteral("\r\n")), {1, 0, image.width(), image.height()}, font, Ink,
-                      Back, metrics.height());
+        drawTextLines(image, lines.join(QStringLiteral("\r\n")),
+                      {1, 0, image.width(), image.height()}, font, Ink, Back, metrics.height());
         EXPECT_TRUE(pixelsMatch(image, [&](int x, int y) {
             const int line = y / metrics.height();
-            const bool inCell = line < lines.size() && x >= 1 && x < 1 + metrics.horizontalAdvance(lines[line]);
+            const bool inCell
+                = line < lines.size() && x >= 1 && x < 1 + metrics.horizontalAdvance(lines[line]);
             const QRgb actual = image.pixel(x, y);
             if (actual == Ink || (inCell && actual == Back) || (!inCell && actual == Untouched))
                 return actual;

@@ -1,5 +1,5 @@
-#include "model/DigitText.h"
 #include "base/IntegerReader.h"
+#include "model/DigitText.h"
 #include "platform/Clipboard.h"
 #include "platform/Panel.h"
 #include "platform/PushButton.h"
@@ -413,9 +413,9 @@ public:
             << ", copies " << m_clipboard.copies << ", cells painted " << m_cellsPainted
             << ", lines of more than one cell " << m_longLines << ", hidden cells shown again "
             << m_shownAgain << ", undos " << m_undos << ", redos " << m_redos
-            << ", undos and redos of a field's text " << m_fieldUndos << ", pastes "
-            << m_pastes << ", drops " << m_drops << ", oldest steps dropped "
-            << m_droppedSteps << ", undecodable files reported " << m_boxesExpected;
+            << ", undos and redos of a field's text " << m_fieldUndos << ", pastes " << m_pastes
+            << ", drops " << m_drops << ", oldest steps dropped " << m_droppedSteps
+            << ", undecodable files reported " << m_boxesExpected;
         return out.str();
     }
 
@@ -448,8 +448,8 @@ private:
     QPoint nearPicture()
     {
         const int margin = chance(75) ? 0 : 15;
-        const QRect r = rectInWindow(m_window.imgSrc).adjusted(-margin, -margin, margin, margin)
-            & viewport();
+        const QRect r
+            = rectInWindow(m_window.imgSrc).adjusted(-margin, -margin, margin, margin) & viewport();
         return pointIn(r.isEmpty() ? viewport() : r);
     }
     QPoint anywhere() { return pointIn(m_window.rect().adjusted(-40, -40, 40, 40)); }
@@ -517,10 +517,7 @@ private:
         const QWidget* receiver = m_held ? m_grabber.data() : m_window.childAt(m_mouse);
         return receiver == m_window.imgSrc;
     }
-    QPoint pictureCell() const
-    {
-        return cellAt(m_mouse - rectInWindow(m_window.imgSrc).topLeft());
-    }
+    QPoint pictureCell() const { return cellAt(m_mouse - rectInWindow(m_window.imgSrc).topLeft()); }
     static std::size_t downIndex(Qt::MouseButton b)
     {
         return b == Qt::LeftButton ? 0 : b == Qt::RightButton ? 1 : 2;
@@ -901,8 +898,12 @@ private:
             return "Ctrl+A instead of a large size";
         }
         if (typeable)
-            logEdit(field, {FieldEdit::Key, state, static_cast<Qt::Key>(c), {},
-                            QString(QChar::fromLatin1(c))});
+            logEdit(field,
+                    {FieldEdit::Key,
+                     state,
+                     static_cast<Qt::Key>(c),
+                     {},
+                     QString(QChar::fromLatin1(c))});
         QTest::keyClick(m_handle, c);
         m_expected = next;
         return std::string("type '") + c + "' into " + fieldName(field, m_window);
@@ -910,10 +911,10 @@ private:
 
     QString pasteText()
     {
-        static const std::array<const char*, 24> Samples = {
-            "0",         "1",   "100", "150",  "101",  "-1",   "+7",         "$64",
-            "0x96",      "x0A", " 12", "1000", "1001", "$3E8", "2147483648", "-2147483648",
-            "$FFFFFFFF", "5.",  "1e3", "",     "abc",  "\t3",  "4\n5",       "12 "};
+        static const std::array<const char*, 24> Samples
+            = {"0",         "1",   "100", "150",  "101",  "-1",   "+7",         "$64",
+               "0x96",      "x0A", " 12", "1000", "1001", "$3E8", "2147483648", "-2147483648",
+               "$FFFFFFFF", "5.",  "1e3", "",     "abc",  "\t3",  "4\n5",       "12 "};
         if (chance(70))
             return QString::fromUtf8(pick(Samples));
         QString junk;
@@ -1141,8 +1142,8 @@ private:
     // picture file, a text file or a file that only starts as a picture.
     std::string dropFile()
     {
-        QWidget* target = chance(50) ? static_cast<QWidget*>(m_window.imgSrc)
-                                     : m_window.ScrollBox1->viewport();
+        QWidget* target
+            = chance(50) ? static_cast<QWidget*>(m_window.imgSrc) : m_window.ScrollBox1->viewport();
         const std::uint32_t roll = below(100);
         std::optional<QImage> image;
         QString name;
@@ -1457,8 +1458,8 @@ private:
         EXPECT_TRUE(m_popup.empty()) << "a popup opened: " << m_popup;
         EXPECT_EQ(m_clipboard.copies, m_copiesExpected);
         if (m_copied) {
-            const std::size_t digits = static_cast<std::size_t>(m_height)
-                * (static_cast<std::size_t>(m_width) + 2);
+            const std::size_t digits
+                = static_cast<std::size_t>(m_height) * (static_cast<std::size_t>(m_width) + 2);
             EXPECT_EQ(static_cast<std::size_t>(m_clipboard.last.toUtf8().size()),
                       digits + 2 + InstructionLine.size());
         }
@@ -1490,8 +1491,7 @@ private:
     void checkBoxes()
     {
         const std::vector<test::ShownBox>& boxes = m_watcher.boxes();
-        const std::string message
-            = std::string(BrokenFileName) + " を画像として読み込めません。";
+        const std::string message = std::string(BrokenFileName) + " を画像として読み込めません。";
         for (std::size_t i = m_boxesChecked; i < boxes.size(); ++i) {
             const std::string text = boxes[i].text.toStdString();
             if (i < static_cast<std::size_t>(m_boxesExpected))

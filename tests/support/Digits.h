@@ -27,12 +27,12 @@ constexpr bool isSolidDigit(char c)
 
 // Golden: the first two lines of the first and of the second digit text of the
 // empty 50 x 8 start picture, drawn from the generator's start state.
-inline constexpr std::array<std::string_view, 2> FirstStartLines = {
-    "12513372227222212771111552352257351751572572711315",
-    "11523371112272522553713157525522717552332371372353"};
-inline constexpr std::array<std::string_view, 2> SecondStartLines = {
-    "55211712271527151232713535517253377137321325157357",
-    "22773525517317172251221175232153523332532315277133"};
+inline constexpr std::array<std::string_view, 2> FirstStartLines
+    = {"12513372227222212771111552352257351751572572711315",
+       "11523371112272522553713157525522717552332371372353"};
+inline constexpr std::array<std::string_view, 2> SecondStartLines
+    = {"55211712271527151232713535517253377137321325157357",
+       "22773525517317172251221175232153523332532315277133"};
 
 // Cells from the top left, one row of attributes per grid row.
 using AttrRows = std::vector<std::vector<TImageAttr>>;

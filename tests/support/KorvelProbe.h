@@ -17,9 +17,18 @@ struct TfrmKorvelProbe {
     static std::int32_t height(const TfrmKorvel& f) { return f.FImageHeight; }
     static const TImageData& data(const TfrmKorvel& f) { return f.FImageData; }
     static TImageAttr currentAttr(const TfrmKorvel& f) { return f.FCurrentAttr; }
-    static TImageAttr getAttr(const TfrmKorvel& f, std::int32_t x, std::int32_t y) { return f.GetAttr(x, y); }
-    static void setAttr(TfrmKorvel& f, std::int32_t x, std::int32_t y, TImageAttr a) { f.SetAttr(x, y, a); }
-    static void setImageSize(TfrmKorvel& f, std::int32_t w, std::int32_t h) { f.SetImageSize(w, h); }
+    static TImageAttr getAttr(const TfrmKorvel& f, std::int32_t x, std::int32_t y)
+    {
+        return f.GetAttr(x, y);
+    }
+    static void setAttr(TfrmKorvel& f, std::int32_t x, std::int32_t y, TImageAttr a)
+    {
+        f.SetAttr(x, y, a);
+    }
+    static void setImageSize(TfrmKorvel& f, std::int32_t w, std::int32_t h)
+    {
+        f.SetImageSize(w, h);
+    }
     static std::string makeText(TfrmKorvel& f)
     {
         std::string s;

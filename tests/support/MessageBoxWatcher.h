@@ -68,8 +68,8 @@ inline testing::AssertionResult isErrorBox(const ShownBox& box, std::string_view
     if (box.icon != QMessageBox::Critical)
         return testing::AssertionFailure() << "icon " << box.icon;
     if (box.standardButtons != QMessageBox::Ok || box.buttons != 1)
-        return testing::AssertionFailure() << box.buttons << " buttons, standard ones "
-                                           << box.standardButtons.toInt();
+        return testing::AssertionFailure()
+            << box.buttons << " buttons, standard ones " << box.standardButtons.toInt();
     return testing::AssertionSuccess();
 }
 

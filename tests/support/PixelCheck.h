@@ -21,9 +21,8 @@ inline std::string rgbText(QRgb c)
 
 // Compares every pixel of area (the whole image by default) with what expected
 // gives for it, and names the first wrong one in reading order.
-inline testing::AssertionResult pixelsMatch(const QImage& image,
-                                            const std::function<QRgb(int x, int y)>& expected,
-                                            QRect area = {})
+inline testing::AssertionResult
+pixelsMatch(const QImage& image, const std::function<QRgb(int x, int y)>& expected, QRect area = {})
 {
     if (area.isNull())
         area = image.rect();
@@ -32,9 +31,9 @@ inline testing::AssertionResult pixelsMatch(const QImage& image,
             const QRgb want = expected(x, y) | 0xFF000000;
             const QRgb got = image.pixel(x, y) | 0xFF000000;
             if (want != got)
-                return testing::AssertionFailure() << "first wrong pixel at (" << x << ", " << y
-                                                   << "): expected " << rgbText(want) << ", actual "
-                                                   << rgbText(got);
+                return testing::AssertionFailure()
+                    << "first wrong pixel at (" << x << ", " << y << "): expected " << rgbText(want)
+                    << ", actual " << rgbText(got);
         }
     }
     return testing::AssertionSuccess();

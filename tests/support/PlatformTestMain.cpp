@@ -5,7 +5,6 @@
 // face the preview can work with is the window's to judge.
 int main(int argc, char** argv)
 {
-    return korvel::test::runGuiTests(argc, argv, [] {
-        korvel::setUpFontSubstitutes([](const QString&, int) { return true; });
-    });
+    return korvel::test::runGuiTests(
+        argc, argv, [] { korvel::setUpFontSubstitutes([](const QString&, int) { return true; }); });
 }

@@ -34,7 +34,7 @@ struct ToolRun {
 };
 
 ToolRun run(const QProcessEnvironment& env, const QString& program, const QStringList& arguments,
-        const QString& directory = {})
+            const QString& directory = {})
 {
     QProcess process;
     process.setProcessEnvironment(env);
@@ -119,7 +119,8 @@ public:
         return process.waitForStarted() && waitFor([this] {
                    return QFileInfo::exists(runtime.filePath(Socket))
                        || process.state() == QProcess::NotRunning;
-               }) && process.state() == QProcess::Running;
+               })
+            && process.state() == QProcess::Running;
     }
 
     std::string log() const
@@ -208,8 +209,8 @@ TEST_F(WaylandWindow, ShowsTheEmptyGridUnderItsTitle)
 {
     startKorvel(QStringLiteral("headless-backend.so"));
     expectTheEmptyGrid();
-    const ToolRun scene =
-        run(weston->env, QStringLiteral("weston-debug"), {QStringLiteral("scene-graph")});
+    const ToolRun scene
+        = run(weston->env, QStringLiteral("weston-debug"), {QStringLiteral("scene-graph")});
     EXPECT_NE(scene.out.indexOf("top-level window 'コルベルジェネレータ' of korvel"), -1)
         << scene.out.toStdString() << scene.err.toStdString();
 }
@@ -223,8 +224,9 @@ TEST_F(WaylandWindow, CopyPressedByTheKeyboardReachesAnotherClient)
     expectTheEmptyGrid();
 
     // The focus starts on Clear; Tab moves it to Copy, and Space presses it.
-    const ToolRun keys = run(weston->env, QStringLiteral("xdotool"),
-                             {QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("space")});
+    const ToolRun keys
+        = run(weston->env, QStringLiteral("xdotool"),
+              {QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("space")});
     ASSERT_EQ(keys.exitCode, 0) << keys.err.toStdString();
 
     // The first digits of a run are the same in every process.

@@ -50,8 +50,8 @@ private:
 };
 
 // The variables that lead Qt to a window system.
-constexpr std::array<const char*, 5> ChoosingVariables = {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET",
-                                                          "XDG_SESSION_TYPE", "QT_QPA_PLATFORM"};
+constexpr std::array<const char*, 5> ChoosingVariables
+    = {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_SESSION_TYPE", "QT_QPA_PLATFORM"};
 
 using Variables = std::vector<std::pair<const char*, QByteArray>>;
 
@@ -108,7 +108,8 @@ protected:
 private:
     void save(const char* name)
     {
-        saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        saved.emplace_back(
+            name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
     }
 
     std::vector<std::pair<const char*, std::optional<QByteArray>>> saved;

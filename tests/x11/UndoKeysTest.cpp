@@ -32,7 +32,8 @@ TEST_F(UndoKeys, WorkOnARealXServer)
     QTest::mouseRelease(handle, Qt::LeftButton, {}, cell);
     ASSERT_EQ(Probe::getAttr(window, 1, 1), iaRandom);
 
-    for (QWidget* focus : {static_cast<QWidget*>(window.btnClear), static_cast<QWidget*>(window.seWidth)}) {
+    for (QWidget* focus :
+         {static_cast<QWidget*>(window.btnClear), static_cast<QWidget*>(window.seWidth)}) {
         focus->setFocus();
         QWidget* target = QApplication::focusWidget();
         ASSERT_NE(target, nullptr);

@@ -87,8 +87,9 @@ TEST_F(X11Window, CopyRefusedByTheServerShowsTheErrorAndKeepsTheOtherClientsText
     const QMimeData* ours = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
 
     QProcess owner;
-    owner.start(QStringLiteral("xclip"), {QStringLiteral("-i"), QStringLiteral("-selection"),
-                                          QStringLiteral("clipboard"), QStringLiteral("-quiet")});
+    owner.start(QStringLiteral("xclip"),
+                {QStringLiteral("-i"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                 QStringLiteral("-quiet")});
     ASSERT_TRUE(owner.waitForStarted()) << owner.errorString().toStdString();
     owner.write("theirs");
     owner.waitForBytesWritten();
@@ -144,8 +145,8 @@ TEST_F(X11Window, CaptionsHaveTheirGlyphsInAnInstalledJapaneseFace)
         unmerged.setStyleStrategy(QFont::NoFontMerging);
         const QFontMetrics metrics(unmerged);
         for (char32_t c : row.caption.toUcs4())
-            EXPECT_TRUE(metrics.inFontUcs4(c)) << "U+" << std::hex << std::uppercase
-                                               << static_cast<unsigned>(c);
+            EXPECT_TRUE(metrics.inFontUcs4(c))
+                << "U+" << std::hex << std::uppercase << static_cast<unsigned>(c);
     }
 }
 
