@@ -270,15 +270,12 @@ void TfrmKorvel::imgSrcMouseUp(QObject*, TMouseButton Button, TShiftState, int, 
 
 void TfrmKorvel::sbPreviewClick(QObject*)
 {
-    Bitmap& bitmap = imgSrc->bitmap();
     if (sbPreview->Down()) {
-        Canvas& canvas = bitmap.canvas();
+        Canvas& canvas = imgSrc->bitmap().canvas();
         canvas.font().name = JapaneseGothicFace;
         FPreviewLineHeight = canvas.textHeight(QStringLiteral("Wg"));
-        bitmap.setHeight(FPreviewLineHeight * FImageHeight);
-    } else {
-        bitmap.setHeight(CellPitch * FImageHeight + 1);
     }
+    SizeBitmap();
     DrawImage();
 }
 
@@ -436,7 +433,7 @@ void TfrmKorvel::LoadPicture(const ImportedImage& Picture, const QString& Name)
     if (Cells.size.width == 0 || Cells.size.height == 0)
         return;
     RecordStep(skPicture);
-    korvel::ClearImage(FImageData);
+    ClearImage();
     ResizeImageData(FImageData, Cells.size.width, Cells.size.height);
     korvel::SetAttrs(FImageData, Cells.size.width, Cells.size.height, Cells.painted, FCurrentAttr);
     ShowImageSize(Cells.size.width, Cells.size.height);

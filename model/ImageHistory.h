@@ -22,7 +22,6 @@ public:
     // Remembers the store and the size a step starts from. Nothing happens while
     // a step is already begun: it goes on until it is ended.
     void begin(const TImageData& data, std::int32_t width, std::int32_t height);
-    bool isBegun() const { return m_start.has_value(); }
     // Ends the step begun: records it when the cells or the size differ from
     // where it began, dropping any steps undone before it. Nothing without a begin.
     void end(const TImageData& data, std::int32_t width, std::int32_t height);
