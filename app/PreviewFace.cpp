@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace korvel {
 
@@ -39,47 +41,73 @@ QStringList digitStrings(int length)
 // Digit strings one to a line, drawn as the preview draws its text (from x = 1
 // on white) and filled as it fills (black from the top left corner, bounded by
 // black). A white row above and below each character cell keeps each line's
-// white regions its own.
+// white regions its own. The pixels are read once, into one byte each: the
+// check runs before the window's first frame.
 class FilledLines {
 public:
     FilledLines(const QFont& font, const QStringList& lines, int width)
         : m_pitch(QFontMetrics(font).height() + 2)
-        , m_image(width, m_pitch * static_cast<int>(lines.size()), QImage::Format_RGB32)
+        , m_width(width)
     {
-        m_image.fill(clWhite);
-        drawTextLines(m_image, lines.join(QStringLiteral("\r\n")), {1, 1, width, m_image.height()},
+        QImage image(width, m_pitch * static_cast<int>(lines.size()), QImage::Format_RGB32);
+        image.fill(clWhite);
+        drawTextLines(image, lines.join(QStringLiteral("\r\n")), {1, 1, width, image.height()},
                       font, clBlack, clWhite, m_pitch);
-        floodFill(m_image, QPoint(0, 0), clBlack, clBlack);
+        floodFill(image, QPoint(0, 0), clBlack, clBlack);
+        m_white.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(image.height()));
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < width; ++x)
+                m_white.push_back((pixels[x] & 0x00FFFFFF) == (clWhite & 0x00FFFFFF));
+        }
     }
 
     int pitch() const { return m_pitch; }
 
     // x across the image, row within the line's band of rows.
-    bool isWhite(int line, int x, int row) const
-    {
-        const auto* pixels
-            = reinterpret_cast<const QRgb*>(m_image.constScanLine(line * m_pitch + row));
-        return (pixels[x] & 0x00FFFFFF) == (clWhite & 0x00FFFFFF);
-    }
+    bool isWhite(int line, int x, int row) const { return m_white[index(line, x, row)]; }
 
+    // 4-connected, as the fill spreads: each region is counted and then
+    // taken out of a copy of the band.
     int whiteRegions(int line) const
     {
-        QImage band = m_image.copy(0, line * m_pitch, m_image.width(), m_pitch);
+        const auto band = m_white.begin() + static_cast<std::ptrdiff_t>(index(line, 0, 0));
+        std::vector<std::uint8_t> white(band, band + m_width * m_pitch);
+        std::vector<QPoint> pending;
         int regions = 0;
-        for (int y = 0; y < band.height(); ++y) {
-            for (int x = 0; x < band.width(); ++x) {
-                if ((band.pixel(x, y) & 0x00FFFFFF) != (clWhite & 0x00FFFFFF))
-                    continue;
-                ++regions;
-                floodFill(band, QPoint(x, y), clBlack, clBlack);
+        for (int start = 0; start < m_width * m_pitch; ++start) {
+            if (!white[start])
+                continue;
+            ++regions;
+            white[start] = 0;
+            pending.push_back({start % m_width, start / m_width});
+            while (!pending.empty()) {
+                const QPoint p = pending.back();
+                pending.pop_back();
+                for (const QPoint next :
+                     {p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1), p - QPoint(0, 1)}) {
+                    const int at = next.y() * m_width + next.x();
+                    if (next.x() < 0 || next.x() >= m_width || next.y() < 0 || next.y() >= m_pitch
+                        || !white[at])
+                        continue;
+                    white[at] = 0;
+                    pending.push_back(next);
+                }
             }
         }
         return regions;
     }
 
 private:
+    std::size_t index(int line, int x, int row) const
+    {
+        return static_cast<std::size_t>(line * m_pitch + row) * static_cast<std::size_t>(m_width)
+            + static_cast<std::size_t>(x);
+    }
+
     int m_pitch;
-    QImage m_image;
+    int m_width;
+    std::vector<std::uint8_t> m_white;
 };
 
 // Room for two digits and for ink reaching out of their cells.

@@ -68,17 +68,31 @@ QString chooseGothicFace(const QStringList& faces, int pixelSize, const FaceChec
     return faces.isEmpty() ? QString() : faces.first();
 }
 
+void registerBundledFace()
+{
+    static const int id
+        = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/KorvelGothic-Regular.ttf"));
+    Q_UNUSED(id);
+}
+
+// Asking after a face costs a pass through fontconfig's rules, and registering
+// the bundled one a parse of it: each a good part of the start-up, and so done
+// only for the faces the check reaches. A family that is not installed is
+// passed over where the list of stand-ins is read.
 void setUpFontSubstitutes(const FaceCheck& works)
 {
-    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/KorvelGothic-Regular.ttf"));
     if (QFontDatabase::hasFamily(JapaneseGothicFace))
         return;
-    QStringList faces;
-    for (const QString& face : GothicStandIns)
-        if (QFontDatabase::hasFamily(face))
-            faces << face;
+    QStringList faces = GothicStandIns;
     faces << BundledGothicFace;
-    const QString chosen = chooseGothicFace(faces, defaultFontPixelSize(), works);
+    const QString chosen = chooseGothicFace(
+        faces, defaultFontPixelSize(), [&works](const QString& face, int pixelSize) {
+            if (face == BundledGothicFace)
+                registerBundledFace();
+            else if (!QFontDatabase::hasFamily(face))
+                return false;
+            return works(face, pixelSize);
+        });
     faces.move(faces.indexOf(chosen), 0);
     QFont::insertSubstitutions(JapaneseGothicFace, faces);
 }

@@ -50,13 +50,16 @@ using FaceCheck = std::function<bool(const QString& face, int pixelSize)>;
 // The first of the faces that passes the check, else the first.
 QString chooseGothicFace(const QStringList& faces, int pixelSize, const FaceCheck& works);
 
-// Registers the bundled face and, where the Windows face is missing, maps it to
-// the chosen stand-in and the other installed ones, the bundled face last: the
-// chosen one is the first that passes the check at the default size, the
-// bundled face when no installed one does. Registered, the bundled face is
-// among fontconfig's fallbacks too, so that texts in other fonts (the message
-// boxes') find their Japanese in it. Once per run, after the application object
-// exists.
+// Makes the bundled face one of the installed ones, once per run. Registered,
+// it is among fontconfig's fallbacks too, so that texts in other fonts (the
+// message boxes') find their Japanese in it.
+void registerBundledFace();
+
+// Where the Windows face is missing, maps it to the chosen stand-in and the
+// other ones, the bundled face last: the chosen one is the first installed one
+// that passes the check at the default size, else the bundled face (registered
+// then), else the first installed one. Once per run, after the application
+// object exists.
 void setUpFontSubstitutes(const FaceCheck& works);
 
 } // namespace korvel

@@ -49,8 +49,7 @@ public:
         m_ascent = metrics.ascent();
         m_descent = metrics.descent();
         m_ascentPixels = QFontMetrics(font).ascent();
-        for (char16_t digit = u'0'; digit <= u'9'; ++digit)
-            m_glyphs[digit - u'0'] = render(QChar(digit), metrics);
+        render(metrics);
     }
 
     const QFont& font() const { return m_font; }
@@ -116,27 +115,44 @@ private:
         }
     }
 
-    Glyph render(QChar digit, const QFontMetricsF& metrics) const
+    // All ten by one painter, each in a cell of its own with room for ink
+    // reaching out of the character cell on any side: the window's first frame
+    // waits on a check that draws them.
+    void render(const QFontMetricsF& metrics)
     {
-        Glyph glyph;
-        glyph.advance64 = qRound(metrics.horizontalAdvance(digit) * 64);
-        // Room for ink reaching out of the character cell on any side.
+        int widest = 0;
+        for (int digit = 0; digit < 10; ++digit) {
+            Glyph& glyph = m_glyphs[static_cast<std::size_t>(digit)];
+            glyph.advance64 = qRound(metrics.horizontalAdvance(QChar(u'0' + digit)) * 64);
+            widest = std::max(widest, glyph.advance64 / 64);
+        }
         const int margin = m_font.pixelSize();
-        const QPoint pen(margin, margin);
-        QImage scratch(glyph.advance64 / 64 + 2 * margin + 1,
-                       QFontMetrics(m_font).height() + 2 * margin, QImage::Format_RGB32);
+        const QSize cell(widest + 2 * margin + 1, QFontMetrics(m_font).height() + 2 * margin);
+        QImage scratch(10 * cell.width(), cell.height(), QImage::Format_RGB32);
         scratch.fill(0xFFFFFFFF);
+        const auto penOf = [&](int digit) { return QPoint(digit * cell.width() + margin, margin); };
         {
             QPainter painter(&scratch);
             painter.setFont(m_font);
             painter.setPen(QColor(0xFF000000));
-            painter.drawText(pen + QPoint(0, m_ascentPixels), QString(digit));
+            for (int digit = 0; digit < 10; ++digit)
+                painter.drawText(penOf(digit) + QPoint(0, m_ascentPixels),
+                                 QString(QChar(u'0' + digit)));
         }
-        const auto isInk
-            = [&scratch](int x, int y) { return (scratch.pixel(x, y) & 0x00FFFFFF) != 0x00FFFFFF; };
+        for (int digit = 0; digit < 10; ++digit)
+            readInk(scratch, QRect(QPoint(digit * cell.width(), 0), cell), penOf(digit),
+                    m_glyphs[static_cast<std::size_t>(digit)]);
+    }
+
+    static void readInk(const QImage& scratch, const QRect& cell, QPoint pen, Glyph& glyph)
+    {
+        const auto isInk = [&scratch](int x, int y) {
+            return (reinterpret_cast<const QRgb*>(scratch.constScanLine(y))[x] & 0x00FFFFFF)
+                != 0x00FFFFFF;
+        };
         QRect ink;
-        for (int y = 0; y < scratch.height(); ++y)
-            for (int x = 0; x < scratch.width(); ++x)
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
                 if (isInk(x, y))
                     ink |= QRect(x, y, 1, 1);
         glyph.box = ink.translated(-pen);
@@ -151,7 +167,6 @@ private:
                 glyph.bits.push_back(row);
             }
         }
-        return glyph;
     }
 
     static void stamp(const ImageRows& rows, const Glyph& glyph, QPoint pen, const QRect& clip,

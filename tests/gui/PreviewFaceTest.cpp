@@ -19,6 +19,7 @@ const QString SlashedZeroFace = QStringLiteral("VL Gothic");
 // to 16 px, the range the bundled face is held to.
 TEST(PreviewFaceTest, StandInAndBundledFaceFillCleanlyAtThePreviewSizes)
 {
+    registerBundledFace();
     for (int pixelSize = 11; pixelSize <= 16; ++pixelSize) {
         SCOPED_TRACE(testing::Message() << pixelSize << " px");
         EXPECT_EQ(digitHoleCounts(DefaultStandIn, pixelSize), test::DigitHoles);
@@ -61,6 +62,7 @@ TEST(PreviewFaceTest, CheckFailsFacesWhoseDigitsKeepOtherWhite)
 // still pass it over for the first face that works.
 TEST(PreviewFaceTest, ChoosesTheFirstFaceWhoseDigitsFillCleanly)
 {
+    registerBundledFace();
     EXPECT_EQ(chooseGothicFace({SlashedZeroFace, DefaultStandIn}, 12, digitsFillCleanly),
               DefaultStandIn);
     EXPECT_EQ(chooseGothicFace({SlashedZeroFace, BundledGothicFace}, 12, digitsFillCleanly),

@@ -31,6 +31,7 @@ QImage drawnLines(const QString& face, int pixelSize, const QStringList& lines)
 // original does, and so keeps the digits' holes wherever the original keeps them.
 TEST(FontsTest, BundledFaceDrawsAsTheFaceItComesFrom)
 {
+    registerBundledFace();
     const QStringList lines
         = {QStringLiteral("0123456789 R 1234567890"), QStringLiteral("クリア コピー プレビュー"),
            QStringLiteral("コルベルジェネレータ")};
