@@ -205,22 +205,17 @@ private:
     }
 
     // Open pixels of row y below or above a filled one that are not filled yet.
+    // One pass: mostly some of the neighbours' pixels are new to the row but
+    // not open in it.
     bool takeSeeds(int y)
     {
         const Word* above = reached(y - 1);
         const Word* below = reached(y + 1);
         const Word* done = reached(y);
+        const auto open = m_open.row(y);
         Word any = 0;
         for (int i = 0; i < m_words; ++i) {
-            m_seeds[i] = (above[i] | below[i]) & ~done[i];
-            any |= m_seeds[i];
-        }
-        if (any == 0)
-            return false;
-        const auto open = m_open.row(y);
-        any = 0;
-        for (int i = 0; i < m_words; ++i) {
-            m_seeds[i] &= open[i];
+            m_seeds[i] = (above[i] | below[i]) & ~done[i] & open[i];
             any |= m_seeds[i];
         }
         return any != 0;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -17,10 +18,39 @@ namespace {
 
 // Kerning would make a glyph's place depend on its neighbour, and a point size
 // its shape on the device's resolution.
+bool stampsDigitsIn(const QFont& font)
+{
+    return font.pixelSize() > 0 && !font.kerning();
+}
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
 bool stampsDigits(const QFont& font, QStringView line)
 {
-    return font.pixelSize() > 0 && !font.kerning()
-        && std::all_of(line.begin(), line.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return stampsDigitsIn(font) && std::all_of(line.begin(), line.end(), isDigit);
+}
+
+// The text's lines between CR LFs where every one of them is stamped, else
+// none; in one pass, as the preview's text is 10,000 digits.
+std::optional<QList<QStringView>> stampedDigitLines(const QFont& font, QStringView text)
+{
+    if (!stampsDigitsIn(font))
+        return std::nullopt;
+    QList<QStringView> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            lines.append(text.sliced(start, i - start));
+            start = ++i + 1;
+        } else if (!isDigit(text[i])) {
+            return std::nullopt;
+        }
+    }
+    lines.append(text.sliced(start));
+    return lines;
 }
 
 // One digit's ink as the painter draws it, relative to the pen position and
@@ -32,6 +62,41 @@ struct Glyph {
     std::vector<BitPlane::Word>
         bits; // box row by row, column box.left() in bit 0; empty if wider than a word
 };
+
+// Four rows of one word column of a line, for stamping a glyph's rows at once.
+// Aligned by hand: the vector type's own alignment is that of the widest
+// vectors the code is compiled for, which differs between the clones below.
+struct alignas(32) FourRows {
+    BitPlane::Word rows __attribute__((vector_size(4 * sizeof(BitPlane::Word))));
+};
+
+// A glyph of a line being stamped: its rows from the line's common top, and
+// the column of the plane where they start.
+struct PlacedGlyph {
+    const FourRows* rows;
+    qint64 base;
+};
+
+// Each glyph's rows ORed into its word column and the next, a column being the
+// line's rows of one word, stored as groups of four rows: a line's columns are
+// a few kilobytes, where the plane's rows they end up in are spread over a
+// hundred. A shift of 64 would be undefined, so the spill into the next column
+// takes two.
+__attribute__((target_clones("avx2", "default"))) void
+stampColumns(FourRows* columns, int groups, int firstWord, const PlacedGlyph* glyphs, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const PlacedGlyph& glyph = glyphs[i];
+        const auto word = static_cast<std::ptrdiff_t>(glyph.base / BitPlane::WordBits - firstWord);
+        const int shift = static_cast<int>(glyph.base % BitPlane::WordBits);
+        FourRows* low = columns + word * groups;
+        FourRows* high = low + groups;
+        for (int g = 0; g < groups; ++g) {
+            low[g].rows |= glyph.rows[g].rows << shift;
+            high[g].rows |= (glyph.rows[g].rows >> 1) >> (BitPlane::WordBits - 1 - shift);
+        }
+    }
+}
 
 // The preview draws 10,000 digits at a time, several times faster stamped
 // from here than laid out and drawn by the painter line by line. The pixels are
@@ -50,6 +115,7 @@ public:
         m_descent = metrics.descent();
         m_ascentPixels = QFontMetrics(font).ascent();
         render(metrics);
+        makeLineRows();
     }
 
     const QFont& font() const { return m_font; }
@@ -71,6 +137,39 @@ public:
                      [&](const Glyph& g, QPoint pen) { stamp(rows, g, pen, clip, textColor); });
     }
 
+    // The lines into a cleared plane whose clear bits are the background
+    // colour, line i's cell at top + i * lineHeight. Where no line's background
+    // or ink meets another's, the order they are drawn in does not matter and
+    // the backgrounds clear nothing: each line whose ink falls inside the clip
+    // is then stamped whole, the others glyph by glyph as they are otherwise.
+    void drawLines(BitPlane& plane, const QList<QStringView>& lines, QPoint origin,
+                   int lineHeight, const QRect& clip) const
+    {
+        const auto cellOf = [&](qsizetype i) {
+            return origin + QPoint(0, static_cast<int>(i) * lineHeight);
+        };
+        bool apart = true;
+        int lowest = std::numeric_limits<int>::min();
+        for (qsizetype i = 0; i < lines.size() && apart; ++i) {
+            const QPoint cell = cellOf(i);
+            QRect reach = background(lines[i], cell, clip);
+            if (!lines[i].isEmpty())
+                reach |= QRect(clip.left(), cell.y() + m_line.top, 1, m_line.rows);
+            if (reach.isEmpty())
+                continue;
+            apart = reach.top() > lowest;
+            lowest = reach.bottom();
+        }
+        std::vector<FourRows> columns;
+        std::vector<PlacedGlyph> placed;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QPoint cell = cellOf(i);
+            if (!apart || !stampLine(plane, lines[i], cell, clip, columns, placed))
+                drawLine(plane, lines[i], cell, clip);
+        }
+    }
+
+private:
     // The same line into a plane whose clear bits are the background colour.
     void drawLine(BitPlane& plane, QStringView line, QPoint cell, const QRect& clip) const
     {
@@ -84,7 +183,46 @@ public:
         forEachGlyph(line, cell, [&](const Glyph& g, QPoint pen) { stamp(plane, g, pen, clip); });
     }
 
-private:
+    // The line's ink, where it falls inside the clip; says whether it did.
+    bool stampLine(BitPlane& plane, QStringView line, QPoint cell, const QRect& clip,
+                   std::vector<FourRows>& columns, std::vector<PlacedGlyph>& placed) const
+    {
+        using Word = BitPlane::Word;
+        if (m_line.rows == 0 || line.isEmpty())
+            return false;
+        std::array<const FourRows*, 10> digitRows;
+        for (std::size_t digit = 0; digit < digitRows.size(); ++digit)
+            digitRows[digit] = m_line.digitRows(static_cast<std::ptrdiff_t>(digit));
+        placed.resize(static_cast<std::size_t>(line.size()));
+        qint64 pen64 = qint64{cell.x()} * 64;
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            const std::size_t digit = line[static_cast<qsizetype>(i)].unicode() - u'0';
+            const qint64 base = (pen64 >> 6) + m_line.left;
+            placed[i] = {digitRows[digit], base};
+            pen64 += m_glyphs[digit].advance64;
+        }
+        const qint64 left = placed.front().base;
+        const qint64 right = placed.back().base - m_line.left + m_line.right;
+        const int top = cell.y() + m_line.top;
+        if (left < clip.left() || right > clip.right() || top < clip.top()
+            || top + m_line.rows - 1 > clip.bottom())
+            return false;
+        const int firstWord = static_cast<int>(left / BitPlane::WordBits);
+        const int lastWord = static_cast<int>(right / BitPlane::WordBits);
+        const int groups = m_line.groups();
+        // One column more, for the spill of the last glyph, which is empty.
+        columns.assign(static_cast<std::size_t>((lastWord - firstWord + 2) * groups), FourRows{});
+        stampColumns(columns.data(), groups, firstWord, placed.data(),
+                     static_cast<int>(placed.size()));
+        for (int row = 0; row < m_line.rows; ++row) {
+            Word* out = plane[top + row] + firstWord;
+            const FourRows* group = columns.data() + row / 4;
+            for (int column = 0; column <= lastWord - firstWord; ++column)
+                out[column] |= group[static_cast<std::ptrdiff_t>(column) * groups].rows[row % 4];
+        }
+        return true;
+    }
+
     const Glyph& glyph(QChar digit) const { return m_glyphs[digit.unicode() - u'0']; }
 
     // The opaque background: the line's cell from its pen to its advance.
@@ -233,11 +371,53 @@ private:
         }
     }
 
+    // Every digit's ink rows from the top of any digit's ink and its columns
+    // from the leftmost ink column of any digit, so that a line is stamped by
+    // shifting rows alone; no rows where some digit so placed outgrows a word.
+    struct LineRows {
+        int top = 0; // from the top of the character cell
+        int left = 0; // from the pen
+        int right = 0; // the rightmost ink column, from the pen
+        int rows = 0;
+        std::vector<FourRows> digits; // ten digits of groups() vectors each
+
+        int groups() const { return (rows + 3) / 4; }
+        const FourRows* digitRows(std::ptrdiff_t digit) const
+        {
+            return digits.data() + digit * groups();
+        }
+    };
+
+    void makeLineRows()
+    {
+        QRect ink;
+        for (const Glyph& g : m_glyphs)
+            ink |= g.box;
+        if (ink.isEmpty() || std::any_of(m_glyphs.begin(), m_glyphs.end(), [&](const Glyph& g) {
+                return !g.box.isEmpty() && g.box.right() - ink.left() >= BitPlane::WordBits;
+            }))
+            return;
+        m_line.top = ink.top();
+        m_line.left = ink.left();
+        m_line.right = ink.right();
+        m_line.rows = ink.height();
+        m_line.digits.assign(static_cast<std::size_t>(10 * m_line.groups()), FourRows{});
+        for (std::size_t digit = 0; digit < m_glyphs.size(); ++digit) {
+            const Glyph& g = m_glyphs[digit];
+            FourRows* rows = m_line.digits.data() + digit * static_cast<std::size_t>(m_line.groups());
+            for (std::size_t y = 0; y < g.bits.size(); ++y) {
+                const int row = g.box.top() - ink.top() + static_cast<int>(y);
+                rows[row / 4].rows[row % 4] = g.bits[y] << (g.box.left() - ink.left());
+            }
+        }
+    }
+
     QFont m_font;
     qreal m_ascent = 0;
     qreal m_descent = 0;
     int m_ascentPixels = 0;
     std::array<Glyph, 10> m_glyphs;
+    LineRows m_line;
 };
 
 const DigitGlyphs& digitGlyphs(const QFont& font)
@@ -290,9 +470,8 @@ void drawTextLines(QImage& image, const QString& text, const PixelRect& rect, co
 bool drawTextLines(BitPlane& plane, const QString& text, const PixelRect& rect, const QFont& font,
                    int lineHeight)
 {
-    const QList<QStringView> lines = QStringView(text).split(u"\r\n");
-    if (!std::all_of(lines.begin(), lines.end(),
-                     [&](QStringView line) { return stampsDigits(font, line); }))
+    const std::optional<QList<QStringView>> lines = stampedDigitLines(font, text);
+    if (!lines)
         return false;
     if (rect.isEmpty())
         return true;
@@ -303,9 +482,7 @@ bool drawTextLines(BitPlane& plane, const QString& text, const PixelRect& rect, 
     const DigitGlyphs& glyphs = digitGlyphs(font);
     if (!glyphs.stampsBits())
         return false;
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        glyphs.drawLine(plane, lines[i],
-                        QPoint(rect.left, rect.top + static_cast<int>(i) * lineHeight), clip);
+    glyphs.drawLines(plane, *lines, QPoint(rect.left, rect.top), lineHeight, clip);
     return true;
 }
 

@@ -70,10 +70,9 @@ const RectCase RectCases[] = {
     {"lines overlapping", 3, -3},
 };
 
-// Digit lines are stamped from cached glyphs rather than laid out by the
-// painter. Vertical-only hinting leaves advances fractional, as some faces have
-// them whatever the hinting.
-TEST(TextOutTest, DigitLinesAreThePainterPixels)
+// Vertical-only hinting leaves advances fractional, as some faces have them
+// whatever the hinting.
+std::vector<QFont> digitFonts()
 {
     std::vector<QFont> fonts;
     for (const char* face : {"VL PGothic", "VL Gothic"}) {
@@ -85,8 +84,15 @@ TEST(TextOutTest, DigitLinesAreThePainterPixels)
             }
         }
     }
+    return fonts;
+}
+
+// Digit lines are stamped from cached glyphs rather than laid out by the
+// painter.
+TEST(TextOutTest, DigitLinesAreThePainterPixels)
+{
     std::mt19937 random(7);
-    for (const QFont& font : fonts) {
+    for (const QFont& font : digitFonts()) {
         const int height = QFontMetrics(font).height();
         for (const RectCase& row : RectCases) {
             SCOPED_TRACE(testing::Message()
@@ -113,11 +119,13 @@ TEST(TextOutTest, DigitLinesAreThePainterPixels)
 TEST(TextOutTest, DigitLinesIntoAPlaneSetTheBitsOfTheInkOnTheBackground)
 {
     std::mt19937 random(8);
-    for (const int pixelSize : {8, 11, 12, 16, 24}) {
-        const QFont font = canvasFont({QStringLiteral("VL PGothic"), Ink, pixelSize});
+    for (const QFont& font : digitFonts()) {
+        const int pixelSize = font.pixelSize();
         const int height = QFontMetrics(font).height();
         for (const RectCase& row : RectCases) {
-            SCOPED_TRACE(testing::Message() << pixelSize << " px, " << row.name);
+            SCOPED_TRACE(testing::Message()
+                         << font.family().toStdString() << " " << pixelSize << " px, hinting "
+                         << font.hintingPreference() << ", " << row.name);
             const QString text = randomDigitLines(random).join(QStringLiteral("\r\n"));
             QImage image(16 * pixelSize + 70, 7 * height, QImage::Format_RGB32);
             image.fill(Back);
