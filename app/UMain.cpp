@@ -108,7 +108,7 @@ void TfrmKorvel::CreateControls()
 {
     resize(532, 257);
     WindowPlacement::place(*this, {192, 114});
-    QFont windowFont(JapaneseGothicFace);
+    QFont windowFont(installedFace(JapaneseGothicFace));
     windowFont.setPixelSize(12);
     setFont(windowFont);
 

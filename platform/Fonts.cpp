@@ -19,11 +19,23 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
                       [&](char x, char y) { return lower(x) == lower(y); });
 }
 
+// Set once the stand-ins are.
+QString& chosenStandIn()
+{
+    static QString face;
+    return face;
+}
+
 } // namespace
+
+QString installedFace(const QString& face)
+{
+    return face == JapaneseGothicFace && !chosenStandIn().isEmpty() ? chosenStandIn() : face;
+}
 
 QFont canvasFont(const CanvasFont& font)
 {
-    QFont f(font.name);
+    QFont f(installedFace(font.name));
     f.setPixelSize(font.pixelSize);
     f.setStyleStrategy(QFont::NoAntialias);
     // As the toolkit's text output: no pair kerning, and the glyphs' own
@@ -85,16 +97,23 @@ void setUpFontSubstitutes(const FaceCheck& works)
         return;
     QStringList faces = GothicStandIns;
     faces << BundledGothicFace;
-    const QString chosen = chooseGothicFace(
-        faces, defaultFontPixelSize(), [&works](const QString& face, int pixelSize) {
+    QStringList installed;
+    QString chosen = chooseGothicFace(
+        faces, defaultFontPixelSize(), [&](const QString& face, int pixelSize) {
             if (face == BundledGothicFace)
                 registerBundledFace();
             else if (!QFontDatabase::hasFamily(face))
                 return false;
+            installed << face;
             return works(face, pixelSize);
         });
+    // Where none passes, every face was asked after, the bundled one last.
+    if (!installed.contains(chosen))
+        chosen = installed.first();
     faces.move(faces.indexOf(chosen), 0);
+    QFont::removeSubstitutions(JapaneseGothicFace);
     QFont::insertSubstitutions(JapaneseGothicFace, faces);
+    chosenStandIn() = chosen;
 }
 
 } // namespace korvel

@@ -26,6 +26,13 @@ inline const QStringList GothicStandIns = {
 // window's texts, from VL PGothic), for machines where no installed face will do.
 inline const QString BundledGothicFace = QStringLiteral("Korvel Gothic");
 
+// The face to ask for in place of a face name: the chosen stand-in for the
+// Windows face once the stand-ins are set up, where that face is missing; the
+// name itself otherwise. Qt finds a missing face's stand-in too, but first asks
+// fontconfig for its fallbacks, once for each script of the text: together a
+// good part of the window's start-up.
+QString installedFace(const QString& face);
+
 // A drawing surface's font as the toolkit draws it: never antialiased, never
 // kerned, fully hinted.
 QFont canvasFont(const CanvasFont& font);
@@ -58,8 +65,8 @@ void registerBundledFace();
 // Where the Windows face is missing, maps it to the chosen stand-in and the
 // other ones, the bundled face last: the chosen one is the first installed one
 // that passes the check at the default size, else the bundled face (registered
-// then), else the first installed one. Once per run, after the application
-// object exists.
+// then), else the first installed one. After the application object exists;
+// set up again, the stand-ins follow the new check.
 void setUpFontSubstitutes(const FaceCheck& works);
 
 } // namespace korvel

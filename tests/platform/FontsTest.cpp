@@ -59,9 +59,52 @@ TEST(FontsTest, WindowsFaceResolvesToTheChosenStandIn)
 {
     ASSERT_FALSE(QFontDatabase::hasFamily(JapaneseGothicFace));
     EXPECT_EQ(QFontInfo(QFont(JapaneseGothicFace)).family(), DefaultStandIn);
+    EXPECT_EQ(installedFace(JapaneseGothicFace), DefaultStandIn);
+    EXPECT_EQ(installedFace(QStringLiteral("DejaVu Sans")), QStringLiteral("DejaVu Sans"));
     EXPECT_EQ(
         QFontInfo(canvasFont({JapaneseGothicFace, 0xFF000000, defaultFontPixelSize()})).family(),
         DefaultStandIn);
+}
+
+struct StandInCase {
+    const char* name;
+    bool (*passes)(const QString& face);
+    bool everyFaceAsked; // else only the first installed one
+    QString chosen;
+};
+
+const StandInCase StandInCases[] = {
+    {"the first installed face passes", [](const QString&) { return true; }, false,
+     DefaultStandIn},
+    {"only the bundled face passes",
+     [](const QString& face) { return face == BundledGothicFace; }, true, BundledGothicFace},
+    {"none passes", [](const QString&) { return false; }, true, DefaultStandIn},
+};
+
+// Each question about a face costs start-up time, so the faces after the one
+// that passes are never asked after; where none passes, the Windows face still
+// resolves to an installed one.
+TEST(FontsTest, StandInsAreCheckedUntilOnePasses)
+{
+    QStringList installed;
+    for (const QString& face : GothicStandIns)
+        if (QFontDatabase::hasFamily(face))
+            installed << face;
+    ASSERT_EQ(installed.value(0), DefaultStandIn);
+    for (const StandInCase& row : StandInCases) {
+        SCOPED_TRACE(row.name);
+        QStringList asked;
+        setUpFontSubstitutes([&](const QString& face, int) {
+            asked << face;
+            return row.passes(face);
+        });
+        EXPECT_EQ(asked, row.everyFaceAsked ? installed + QStringList{BundledGothicFace}
+                                            : QStringList{DefaultStandIn});
+        EXPECT_EQ(installedFace(JapaneseGothicFace), row.chosen);
+        EXPECT_EQ(QFontInfo(QFont(JapaneseGothicFace)).family(), row.chosen);
+    }
+    // As the test binary set them up.
+    setUpFontSubstitutes([](const QString&, int) { return true; });
 }
 
 struct LocaleCase {
