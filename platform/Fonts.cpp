@@ -87,13 +87,15 @@ void registerBundledFace()
     Q_UNUSED(id);
 }
 
-// Asking after a face costs a pass through fontconfig's rules, and registering
-// the bundled one a parse of it: each a good part of the start-up, and so done
-// only for the faces the check reaches. A family that is not installed is
-// passed over where the list of stand-ins is read.
+// The installed families are read once: asking after a face by name costs a
+// pass through fontconfig's rules for its aliases, a good part of the start-up.
+// Registering the bundled face costs a parse of it, and so is done only where
+// the check reaches it. A family that is not installed is passed over where the
+// list of stand-ins is read.
 void setUpFontSubstitutes(const FaceCheck& works)
 {
-    if (QFontDatabase::hasFamily(JapaneseGothicFace))
+    const QStringList families = QFontDatabase::families();
+    if (families.contains(JapaneseGothicFace, Qt::CaseInsensitive))
         return;
     QStringList faces = GothicStandIns;
     faces << BundledGothicFace;
@@ -102,12 +104,12 @@ void setUpFontSubstitutes(const FaceCheck& works)
         faces, defaultFontPixelSize(), [&](const QString& face, int pixelSize) {
             if (face == BundledGothicFace)
                 registerBundledFace();
-            else if (!QFontDatabase::hasFamily(face))
+            else if (!families.contains(face, Qt::CaseInsensitive))
                 return false;
             installed << face;
             return works(face, pixelSize);
         });
-    // Where none passes, every face was asked after, the bundled one last.
+    // Where none passes, every face was checked, the bundled one last.
     if (!installed.contains(chosen))
         chosen = installed.first();
     faces.move(faces.indexOf(chosen), 0);
