@@ -6,6 +6,8 @@
 #include <wayland-client.h>
 #include <xcb/xcb.h>
 
+#include <dlfcn.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +42,8 @@ void logToStandardError(const char* format, va_list arguments)
     std::vfprintf(stderr, format, arguments);
 }
 
+// The client library is loaded only where a Wayland session is named: an X
+// session never needs it, and loading it is part of every start.
 bool waylandCompositorAnswers()
 {
     if (!qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && qgetenv("XDG_SESSION_TYPE") != "wayland")
@@ -47,14 +51,28 @@ bool waylandCompositorAnswers()
     // A socket handed over in WAYLAND_SOCKET serves one connection only: Qt's.
     if (qEnvironmentVariableIsSet("WAYLAND_SOCKET"))
         return true;
-    // Its complaint about a missing compositor would only say ours less plainly.
-    wl_log_set_handler_client(discardLog);
-    wl_display* display = wl_display_connect(nullptr);
-    wl_log_set_handler_client(logToStandardError);
-    if (display == nullptr)
+    // Without the library Qt's Wayland platform cannot start either.
+    void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
         return false;
-    wl_display_disconnect(display);
-    return true;
+    const auto connect = reinterpret_cast<decltype(&wl_display_connect)>(
+        dlsym(library, "wl_display_connect"));
+    const auto disconnect = reinterpret_cast<decltype(&wl_display_disconnect)>(
+        dlsym(library, "wl_display_disconnect"));
+    const auto setLogHandler = reinterpret_cast<decltype(&wl_log_set_handler_client)>(
+        dlsym(library, "wl_log_set_handler_client"));
+    bool answers = false;
+    if (connect && disconnect && setLogHandler) {
+        // Its complaint about a missing compositor would only say ours less plainly.
+        setLogHandler(discardLog);
+        wl_display* display = connect(nullptr);
+        setLogHandler(logToStandardError);
+        answers = display != nullptr;
+        if (display)
+            disconnect(display);
+    }
+    dlclose(library);
+    return answers;
 }
 
 } // namespace
