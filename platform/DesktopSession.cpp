@@ -55,8 +55,8 @@ bool waylandCompositorAnswers()
     void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr)
         return false;
-    const auto connect = reinterpret_cast<decltype(&wl_display_connect)>(
-        dlsym(library, "wl_display_connect"));
+    const auto connect
+        = reinterpret_cast<decltype(&wl_display_connect)>(dlsym(library, "wl_display_connect"));
     const auto disconnect = reinterpret_cast<decltype(&wl_display_disconnect)>(
         dlsym(library, "wl_display_disconnect"));
     const auto setLogHandler = reinterpret_cast<decltype(&wl_log_set_handler_client)>(

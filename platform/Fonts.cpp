@@ -100,15 +100,15 @@ void setUpFontSubstitutes(const FaceCheck& works)
     QStringList faces = GothicStandIns;
     faces << BundledGothicFace;
     QStringList installed;
-    QString chosen = chooseGothicFace(
-        faces, defaultFontPixelSize(), [&](const QString& face, int pixelSize) {
-            if (face == BundledGothicFace)
-                registerBundledFace();
-            else if (!families.contains(face, Qt::CaseInsensitive))
-                return false;
-            installed << face;
-            return works(face, pixelSize);
-        });
+    QString chosen
+        = chooseGothicFace(faces, defaultFontPixelSize(), [&](const QString& face, int pixelSize) {
+              if (face == BundledGothicFace)
+                  registerBundledFace();
+              else if (!families.contains(face, Qt::CaseInsensitive))
+                  return false;
+              installed << face;
+              return works(face, pixelSize);
+          });
     // Where none passes, every face was checked, the bundled one last.
     if (!installed.contains(chosen))
         chosen = installed.first();

@@ -142,12 +142,11 @@ public:
     // or ink meets another's, the order they are drawn in does not matter and
     // the backgrounds clear nothing: each line whose ink falls inside the clip
     // is then stamped whole, the others glyph by glyph as they are otherwise.
-    void drawLines(BitPlane& plane, const QList<QStringView>& lines, QPoint origin,
-                   int lineHeight, const QRect& clip) const
+    void drawLines(BitPlane& plane, const QList<QStringView>& lines, QPoint origin, int lineHeight,
+                   const QRect& clip) const
     {
-        const auto cellOf = [&](qsizetype i) {
-            return origin + QPoint(0, static_cast<int>(i) * lineHeight);
-        };
+        const auto cellOf
+            = [&](qsizetype i) { return origin + QPoint(0, static_cast<int>(i) * lineHeight); };
         bool apart = true;
         int lowest = std::numeric_limits<int>::min();
         for (qsizetype i = 0; i < lines.size() && apart; ++i) {
@@ -404,7 +403,8 @@ private:
         m_line.digits.assign(static_cast<std::size_t>(10 * m_line.groups()), FourRows{});
         for (std::size_t digit = 0; digit < m_glyphs.size(); ++digit) {
             const Glyph& g = m_glyphs[digit];
-            FourRows* rows = m_line.digits.data() + digit * static_cast<std::size_t>(m_line.groups());
+            FourRows* rows
+                = m_line.digits.data() + digit * static_cast<std::size_t>(m_line.groups());
             for (std::size_t y = 0; y < g.bits.size(); ++y) {
                 const int row = g.box.top() - ink.top() + static_cast<int>(y);
                 rows[row / 4].rows[row % 4] = g.bits[y] << (g.box.left() - ink.left());

@@ -74,10 +74,9 @@ struct StandInCase {
 };
 
 const StandInCase StandInCases[] = {
-    {"the first installed face passes", [](const QString&) { return true; }, false,
-     DefaultStandIn},
-    {"only the bundled face passes",
-     [](const QString& face) { return face == BundledGothicFace; }, true, BundledGothicFace},
+    {"the first installed face passes", [](const QString&) { return true; }, false, DefaultStandIn},
+    {"only the bundled face passes", [](const QString& face) { return face == BundledGothicFace; },
+     true, BundledGothicFace},
     {"none passes", [](const QString&) { return false; }, true, DefaultStandIn},
 };
 
@@ -98,8 +97,9 @@ TEST(FontsTest, StandInsAreCheckedUntilOnePasses)
             asked << face;
             return row.passes(face);
         });
-        EXPECT_EQ(asked, row.everyFaceAsked ? installed + QStringList{BundledGothicFace}
-                                            : QStringList{DefaultStandIn});
+        EXPECT_EQ(asked,
+                  row.everyFaceAsked ? installed + QStringList{BundledGothicFace}
+                                     : QStringList{DefaultStandIn});
         EXPECT_EQ(installedFace(JapaneseGothicFace), row.chosen);
         EXPECT_EQ(QFontInfo(QFont(JapaneseGothicFace)).family(), row.chosen);
     }
