@@ -18,9 +18,9 @@ namespace korvel {
 void drawTextLines(QImage& image, const QString& text, const PixelRect& rect, const QFont& font,
                    QRgb textColor, QRgb backColor, int lineHeight);
 
-// The same lines into a plane the image's size, for an image all of the
-// background colour: a bit is set where drawTextLines leaves the text colour
-// and cleared where it leaves the background. Only for the stamped text (lines
+// The same lines into a cleared plane the image's size, for an image all of
+// the background colour: a bit is set where drawTextLines leaves the text
+// colour and cleared where it leaves the background. Only for the stamped text (lines
 // of digits whose glyphs fit a word of the plane); other text leaves the plane
 // as it was and returns false.
 bool drawTextLines(BitPlane& plane, const QString& text, const PixelRect& rect, const QFont& font,
