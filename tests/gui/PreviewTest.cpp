@@ -306,11 +306,9 @@ TEST(PreviewPixelsTest, RandomPicturesAreTheGeneralStepsPixels)
                      << row.side << " x " << row.side << " at " << pixelSize << " px");
         TfrmKorvel window;
         Probe::setImageSize(window, row.side, row.side);
-        // Set in the store directly: a repaint per cell would take minutes at 300 x 300.
-        auto& data = const_cast<TImageData&>(Probe::data(window));
         for (int x = 0; x < row.side; ++x)
             for (int y = 0; y < row.side; ++y)
-                data[x][y] = static_cast<TImageAttr>(random() % 7);
+                Probe::storeAttr(window, x, y, static_cast<TImageAttr>(random() % 7));
         const std::uint32_t before = RandomState;
         window.sbPreview->click();
         const std::uint32_t after = RandomState;

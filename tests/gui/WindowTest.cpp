@@ -190,11 +190,9 @@ TEST_F(WindowTest, RandomPicturesAreEveryCellInItsColourInsideGreyLines)
     for (const int side : {1, 10, 100, 300}) {
         SCOPED_TRACE(testing::Message() << side << " x " << side);
         Probe::setImageSize(window, side, side);
-        // Set in the store directly: a repaint per cell would take minutes at 300 x 300.
-        auto& data = const_cast<TImageData&>(Probe::data(window));
         for (int x = 0; x < side; ++x)
             for (int y = 0; y < side; ++y)
-                data[x][y] = static_cast<TImageAttr>(random() % 7);
+                Probe::storeAttr(window, x, y, static_cast<TImageAttr>(random() % 7));
         Probe::drawImage(window);
         EXPECT_TRUE(
             test::pixelsMatch(Probe::picture(window), test::gridViewOf(Probe::data(window))));

@@ -25,6 +25,12 @@ struct TfrmKorvelProbe {
     {
         f.SetAttr(x, y, a);
     }
+    // Into the store alone, with no repaint: one per cell would take minutes at
+    // 300 x 300.
+    static void storeAttr(TfrmKorvel& f, std::int32_t x, std::int32_t y, TImageAttr a)
+    {
+        f.FImageData[x][y] = a;
+    }
     static void setImageSize(TfrmKorvel& f, std::int32_t w, std::int32_t h)
     {
         f.SetImageSize(w, h);
