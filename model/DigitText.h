@@ -37,7 +37,6 @@ inline char AttrToChar(std::uint32_t& state, TImageAttr attr)
 {
     constexpr std::uint32_t TwoStepMultiplier = RandomMultiplier * RandomMultiplier;
     constexpr std::uint32_t TwoStepIncrement = RandomMultiplier + 1u;
-    constexpr char FixedDigits[] = {0, '0', '4', '6', '8', '9', 0};
     const auto secondDraw = [&state] {
         state = state * TwoStepMultiplier + TwoStepIncrement;
         return static_cast<std::uint32_t>((std::uint64_t{state} * 5) >> 32);
@@ -47,14 +46,19 @@ inline char AttrToChar(std::uint32_t& state, TImageAttr attr)
         return SolidDigits[secondDraw()];
     case iaRandom:
         return HoleDigits[secondDraw()];
-    default:
-        state = state * RandomMultiplier + 1u;
-        return FixedDigits[attr];
+    case ia0:
+    case ia4:
+    case ia6:
+    case ia8:
+    case ia9:
+        break;
     }
+    NextRandom(state, 5);
+    return HoleDigits[attr - ia0];
 }
 
 // Appends one line per row, top row first, each ended by CR LF; s is not cleared.
-// width and height are the data's extent, as stored.
+// width and height are the extent to read; the store may hold more cells.
 void MakeText(const TImageData& data, std::int32_t width, std::int32_t height, std::string& s);
 
 // How to reveal the picture: the clipboard takes the UTF-8 form; the code page

@@ -100,7 +100,7 @@ void ImageHistory::flip(const Step& step, TImageData& data)
         needColumns = std::max(needColumns, std::size_t{c.x} + 1);
         needRows = std::max(needRows, std::size_t{c.y} + 1);
     }
-    ResizeImageData(data, static_cast<std::int32_t>(std::max(needColumns, data.size())),
+    ResizeImageData(data, static_cast<std::int32_t>(needColumns),
                     static_cast<std::int32_t>(needRows));
     for (const CellChange& c : step.changes)
         data[c.x][c.y] = static_cast<TImageAttr>(data[c.x][c.y] ^ c.flip);

@@ -90,28 +90,23 @@ void registerBundledFace()
 // The installed families are read once: asking after a face by name costs a
 // pass through fontconfig's rules for its aliases, a good part of the start-up.
 // Registering the bundled face costs a parse of it, and so is done only where
-// the check reaches it. A family that is not installed is passed over where the
-// list of stand-ins is read.
+// the check reaches it.
 void setUpFontSubstitutes(const FaceCheck& works)
 {
     const QStringList families = QFontDatabase::families();
     if (families.contains(JapaneseGothicFace, Qt::CaseInsensitive))
         return;
-    QStringList faces = GothicStandIns;
+    QStringList faces;
+    for (const QString& face : GothicStandIns)
+        if (families.contains(face, Qt::CaseInsensitive))
+            faces << face;
     faces << BundledGothicFace;
-    QStringList installed;
-    QString chosen
+    const QString chosen
         = chooseGothicFace(faces, defaultFontPixelSize(), [&](const QString& face, int pixelSize) {
               if (face == BundledGothicFace)
                   registerBundledFace();
-              else if (!families.contains(face, Qt::CaseInsensitive))
-                  return false;
-              installed << face;
               return works(face, pixelSize);
           });
-    // Where none passes, every face was checked, the bundled one last.
-    if (!installed.contains(chosen))
-        chosen = installed.first();
     faces.move(faces.indexOf(chosen), 0);
     QFont::removeSubstitutions(JapaneseGothicFace);
     QFont::insertSubstitutions(JapaneseGothicFace, faces);

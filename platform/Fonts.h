@@ -63,10 +63,10 @@ QString chooseGothicFace(const QStringList& faces, int pixelSize, const FaceChec
 void registerBundledFace();
 
 // Where the Windows face is missing, maps it to the chosen stand-in and the
-// other ones, the bundled face last: the chosen one is the first installed one
-// that passes the check at the default size, else the bundled face (registered
-// then), else the first installed one. After the application object exists;
-// set up again, the stand-ins follow the new check.
+// other installed ones, the bundled face last: the chosen one is the first of
+// them that passes the check at the default size (the bundled face registered
+// once the check reaches it), else the first. After the application object
+// exists; set up again, the stand-ins follow the new check.
 void setUpFontSubstitutes(const FaceCheck& works);
 
 } // namespace korvel

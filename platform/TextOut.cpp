@@ -321,33 +321,10 @@ private:
         }
     }
 
+    // Lines stamped one glyph at a time are those cut by the clip or meeting
+    // another line, seldom many: the preview's are stamped whole.
     static void stamp(BitPlane& plane, const Glyph& glyph, QPoint pen, const QRect& clip)
     {
-        using Word = BitPlane::Word;
-        constexpr int WordBits = BitPlane::WordBits;
-        const int boxLeft = pen.x() + glyph.box.left();
-        const int boxTop = pen.y() + glyph.box.top();
-        const int width = glyph.box.width();
-        const int height = glyph.box.height();
-        if (boxLeft >= clip.left() && boxLeft + width - 1 <= clip.right() && boxTop >= clip.top()
-            && boxTop + height - 1 <= clip.bottom()) {
-            // Unclipped, as nearly every digit is: a row's bits fall in one word
-            // or straddle two.
-            const int words = plane.words();
-            const int shift = boxLeft % WordBits;
-            Word* row = plane[boxTop] + boxLeft / WordBits;
-            const Word* bits = glyph.bits.data();
-            if (shift + width <= WordBits) {
-                for (int y = 0; y < height; ++y, row += words)
-                    row[0] |= bits[y] << shift;
-            } else {
-                for (int y = 0; y < height; ++y, row += words) {
-                    row[0] |= bits[y] << shift;
-                    row[1] |= bits[y] >> (WordBits - shift);
-                }
-            }
-            return;
-        }
         const QRect box = glyph.box.translated(pen);
         const QRect area = box.intersected(clip);
         if (area.isEmpty())
