@@ -1,8 +1,9 @@
+#include "bench/Timing.h"
 #include "model/DigitText.h"
+#include "model/SourceImage.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 
 using namespace korvel;
@@ -20,48 +21,41 @@ TImageData halfRandom()
     return data;
 }
 
-// The same text made one generator step per draw, as the generator is defined.
+// The same text made one generator step per draw, as the generator is defined,
+// sized and read as MakeText sizes and reads it.
 void referenceText(const TImageData& data, std::string& s)
 {
+    s.reserve(100 * 102);
     for (std::int32_t y = 0; y < 100; ++y) {
         for (std::int32_t x = 0; x < 100; ++x) {
             NextRandom(RandomState, 5);
-            const TImageAttr attr = data[x][y];
-            s += attr == iaNone ? SolidDigits[NextRandom(RandomState, 5)]
-                                : HoleDigits[NextRandom(RandomState, 5)];
+            s += GetAttr(data, 100, 100, x, y) == iaNone ? SolidDigits[NextRandom(RandomState, 5)]
+                                                         : HoleDigits[NextRandom(RandomState, 5)];
         }
         s += "\r\n";
     }
 }
 
-template <typename Make> double secondsPerText(const Make& make, int count)
+template <typename Make> double secondsPerText(const Make& make)
 {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < count; ++i) {
+    return secondsOf([&] {
         std::string text;
         make(text);
         benchmark::DoNotOptimize(text.data());
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / count;
+    });
 }
 
 } // namespace
 
-// x_reference: the time of one MakeText against the one-step-per-draw text,
-// both measured in the same run, interleaved.
+// x_reference: the time of MakeText against the one-step-per-draw text, both
+// timed in every iteration.
 static void BM_DigitText100x100(benchmark::State& state)
 {
     const TImageData data = halfRandom();
-    double made = 0, reference = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        reference += secondsPerText([&](std::string& s) { referenceText(data, s); }, 20);
-        made += secondsPerText([&](std::string& s) { MakeText(data, 100, 100, s); }, 20);
-        state.ResumeTiming();
-        std::string text;
-        MakeText(data, 100, 100, text);
-        benchmark::DoNotOptimize(text.data());
-    }
-    state.counters["x_reference"] = made / reference;
+    MedianRatio ratio(state, "x_reference", "reference_us");
+    for (auto _ : state)
+        ratio.round(
+            [&] { return secondsPerText([&](std::string& s) { MakeText(data, 100, 100, s); }); },
+            [&] { return secondsPerText([&](std::string& s) { referenceText(data, s); }); });
 }
-BENCHMARK(BM_DigitText100x100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DigitText100x100)->UseManualTime()->Unit(benchmark::kMicrosecond);

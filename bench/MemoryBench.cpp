@@ -45,11 +45,11 @@ void togglePreview(TfrmKorvel& window)
     settle();
 }
 
-// Through the size field, as typed and left: one step of the undo history.
-void typeWidth(TfrmKorvel& window, int width)
+// Through a size field, as typed and left: one step of the undo history.
+void typeSize(korvel::SpinEdit& field, int size)
 {
-    window.seWidth->setText(QString::number(width));
-    emit window.seWidth->editingFinished();
+    field.setText(QString::number(size));
+    emit field.editingFinished();
     settle();
 }
 
@@ -65,9 +65,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "korvel_memory_bench: the window was never exposed\n");
         return 1;
     }
-    typeWidth(window, korvel::LargestSide);
-    window.seHeight->setText(QString::number(korvel::LargestSide));
-    emit window.seHeight->editingFinished();
+    typeSize(*window.seWidth, korvel::LargestSide);
+    typeSize(*window.seHeight, korvel::LargestSide);
     std::mt19937 random(1);
     korvel::paintLargestGrid(
         window, [&](int, int) { return static_cast<korvel::TImageAttr>(random() % 7); });
@@ -77,21 +76,22 @@ int main(int argc, char** argv)
     togglePreview(window);
 
     // Each cycle's size change is a step of the undo history, which holds its
-    // last 100 steps: from the 100th cycle on it stays at that bound.
+    // last MaxSteps steps: from that cycle on it stays at that bound.
     constexpr int Cycles = 1000;
+    constexpr int AtBound = korvel::ImageHistory::MaxSteps;
     double afterFirst = 0, atBound = 0;
     for (int cycle = 1; cycle <= Cycles; ++cycle) {
         togglePreview(window);
-        typeWidth(window, cycle % 2 ? korvel::LargestSide - 1 : korvel::LargestSide);
+        typeSize(*window.seWidth, cycle % 2 ? korvel::LargestSide - 1 : korvel::LargestSide);
         togglePreview(window);
         if (cycle == 1)
             afterFirst = statusMegabytes("VmRSS:");
-        if (cycle == 100)
+        if (cycle == AtBound)
             atBound = statusMegabytes("VmRSS:");
     }
     const double afterLast = statusMegabytes("VmRSS:");
-    std::printf("RSS after cycle 1: %.2f MB, after cycle 100 (undo history at its bound): %.2f MB, "
+    std::printf("RSS after cycle 1: %.2f MB, after cycle %d (undo history at its bound): %.2f MB, "
                 "after cycle %d: %.2f MB; last - first: %+.2f MB\n",
-                afterFirst, atBound, Cycles, afterLast, afterLast - afterFirst);
+                afterFirst, AtBound, atBound, Cycles, afterLast, afterLast - afterFirst);
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bench/Timing.h"
 #include "platform/Colors.h"
 #include "tests/support/KorvelProbe.h"
 
@@ -8,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -28,14 +28,6 @@ template <typename AttrAt> void paintLargestGrid(TfrmKorvel& window, AttrAt attr
                 TfrmKorvelProbe::setAttr(window, x, y, attr);
         }
     }
-}
-
-template <typename Work> double secondsOf(const Work& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    benchmark::ClobberMemory();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // The floor of a repaint: QImage::fill of the picture's own pixels, which
@@ -74,40 +66,13 @@ private:
     std::vector<unsigned char> m_buffer;
 };
 
-// One timed round of the work and one of its floor per iteration, interleaved so
-// that both see the same machine; the iteration's time is the work's. x_floor
-// is the ratio of their medians.
-class FloorRatio {
+// x_floor: the work against its floor, each timed in every iteration.
+class FloorRatio : public MedianRatio {
 public:
     explicit FloorRatio(benchmark::State& state)
-        : m_state(state)
+        : MedianRatio(state, "x_floor", "floor_us")
     {
     }
-    ~FloorRatio()
-    {
-        if (m_work.empty())
-            return;
-        const double floor = median(m_floor);
-        m_state.counters["x_floor"] = median(m_work) / floor;
-        m_state.counters["floor_us"] = floor * 1e6;
-    }
-    template <typename Work, typename Floor> void round(const Work& work, const Floor& floor)
-    {
-        m_floor.push_back(floor());
-        const double seconds = work();
-        m_work.push_back(seconds);
-        m_state.SetIterationTime(seconds);
-    }
-
-private:
-    static double median(std::vector<double> values)
-    {
-        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-        return values[values.size() / 2];
-    }
-    benchmark::State& m_state;
-    std::vector<double> m_work;
-    std::vector<double> m_floor;
 };
 
 // A repaint of the window's picture as it stands, up to pixels that can be read
