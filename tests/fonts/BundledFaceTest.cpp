@@ -1,7 +1,6 @@
 #include "app/PreviewFace.h"
 #include "platform/Colors.h"
 #include "platform/ExceptionDisplay.h"
-#include "platform/FloodFill.h"
 #include "platform/Fonts.h"
 #include "platform/Panel.h"
 #include "platform/SpeedButton.h"
@@ -9,6 +8,7 @@
 #include "tests/support/Digits.h"
 #include "tests/support/KorvelProbe.h"
 #include "tests/support/MessageBoxWatcher.h"
+#include "tests/support/WhiteRegions.h"
 #include "tests/support/WindowFixture.h"
 
 #include <QAbstractButton>
@@ -27,21 +27,6 @@ namespace korvel {
 namespace {
 
 using Probe = TfrmKorvelProbe;
-
-// 4-connected, as the preview's fill spreads.
-int whiteRegions(QImage band)
-{
-    int regions = 0;
-    for (int y = 0; y < band.height(); ++y) {
-        for (int x = 0; x < band.width(); ++x) {
-            if ((band.pixel(x, y) | 0xFF000000) != clWhite)
-                continue;
-            ++regions;
-            floodFill(band, QPoint(x, y), clBlack, clBlack);
-        }
-    }
-    return regions;
-}
 
 // Each character of the text comes from a face that has it, drawn with a real
 // glyph rather than the missing-glyph box.
@@ -103,16 +88,15 @@ using BundledFaceWindowTest = test::WindowFixture;
 // Every digit of each row in view, each keeping both holes of its 8.
 TEST_F(BundledFaceWindowTest, EightsPreviewTwoHolesEachAcrossTheWholePicture)
 {
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 50; ++x)
-            Probe::setAttr(window, x, y, ia8);
+    paint(test::filledRows(50, 8, ia8));
     QTest::mouseClick(window.sbPreview, Qt::LeftButton);
     const QImage& picture = Probe::picture(window);
     const int lineHeight = Probe::previewLineHeight(window);
     ASSERT_EQ(picture.size(), QSize(501, 8 * lineHeight));
     for (int line = 0; line < 8; ++line) {
         SCOPED_TRACE(testing::Message() << "line " << line);
-        EXPECT_EQ(whiteRegions(picture.copy(0, line * lineHeight, picture.width(), lineHeight)),
+        EXPECT_EQ(std::ssize(test::whiteRegions(
+                      picture.copy(0, line * lineHeight, picture.width(), lineHeight))),
                   50 * test::holesOf('8'));
     }
 }

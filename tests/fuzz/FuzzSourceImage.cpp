@@ -357,8 +357,6 @@ void makeText(const Window& window, const Shadow& shadow)
     require(RandomState == state, "generator state after the text");
 }
 
-} // namespace
-
 // The history as the whole pictures it leads through, written apart from the
 // model's steps of changed cells: undo and redo move along the list.
 struct ShadowHistory {
@@ -450,6 +448,8 @@ void historyAction(FuzzedDataProvider& input, Window& window, Shadow& shadow, Sh
     }
     }
 }
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
 {

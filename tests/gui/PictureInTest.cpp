@@ -45,17 +45,13 @@ class PictureIn : public test::WindowFixture {
 protected:
     void SetUp() override
     {
-        WindowFixture::SetUp();
-        activate();
+        ASSERT_NO_FATAL_FAILURE(WindowFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(activate());
         ASSERT_TRUE(folder.isValid());
     }
 
-    void paste()
-    {
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
-        QTest::keySequence(target, QKeySequence::Paste);
-    }
-    void undo() { QTest::keySequence(QApplication::focusWidget(), QKeySequence::Undo); }
+    void paste() { key(QKeySequence::Paste); }
+    void undo() { key(QKeySequence::Undo); }
 
     QString file(const QString& name, const QByteArray& bytes)
     {
@@ -99,12 +95,6 @@ protected:
                     cells.insert({x, y});
         return cells;
     }
-    QSize size() const { return {Probe::width(window), Probe::height(window)}; }
-    QSize fields() const
-    {
-        return {window.seWidth->text().toInt(), window.seHeight->text().toInt()};
-    }
-
     QTemporaryDir folder;
 };
 
@@ -252,9 +242,10 @@ TEST_F(PictureIn, UndecodableFileShowsOneBoxAfterTheDropAndChangesNothing)
     ASSERT_TRUE(drop(path));
     ASSERT_EQ(boxes.seen(), 1);
     const std::string text = boxes.boxes()[0].text.toStdString();
-    EXPECT_EQ(text.rfind("broken.png を画像として読み込めません。\n", 0), 0u) << text;
-    EXPECT_GT(text.size(), std::string("broken.png を画像として読み込めません。\n").size())
-        << "no reason given";
+    const std::string cannotRead = "broken.png を画像として読み込めません。\n";
+    EXPECT_TRUE(text.starts_with(cannotRead)) << text;
+    EXPECT_GT(text.size(), cannotRead.size()) << "no reason given";
+    // Its title, icon and button; its text is checked above.
     EXPECT_TRUE(test::isErrorBox(boxes.boxes()[0], text));
     EXPECT_EQ(size(), QSize(50, 8));
     EXPECT_EQ(painted(), (Cells{{1, 1}}));
@@ -264,12 +255,7 @@ TEST_F(PictureIn, PasteInThePreviewMakesOneDigitText)
 {
     QTest::mouseClick(window.sbPreview, Qt::LeftButton);
     QGuiApplication::clipboard()->setImage(picture(3, 2, [](int x, int) { return x == 1; }));
-    const std::uint32_t before = RandomState;
-    paste();
-    const std::uint32_t after = RandomState;
-    RandomState = before;
-    Probe::makeText(window);
-    EXPECT_EQ(RandomState, after);
+    textDrawnBy([&] { paste(); });
     EXPECT_TRUE(window.sbPreview->Down());
     EXPECT_EQ(size(), QSize(3, 2));
 }

@@ -13,6 +13,8 @@
 #include "tests/support/KorvelProbe.h"
 #include "tests/support/PixelCheck.h"
 #include "tests/support/RecordingClipboard.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/WhiteRegions.h"
 #include "tests/support/WindowFixture.h"
 
 #include <QFontMetrics>
@@ -35,39 +37,8 @@ QRgb black(int, int)
     return clBlack;
 }
 
-// The white areas left by the fill, as 4-connected regions.
-std::vector<QRect> whiteRegions(const QImage& image)
-{
-    std::vector<QRect> regions;
-    std::vector<char> seen(static_cast<std::size_t>(image.width()) * image.height());
-    std::vector<QPoint> stack;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (seen[y * image.width() + x] || (image.pixel(x, y) | 0xFF000000) != clWhite)
-                continue;
-            QRect box(x, y, 1, 1);
-            stack.push_back({x, y});
-            seen[y * image.width() + x] = 1;
-            while (!stack.empty()) {
-                const QPoint p = stack.back();
-                stack.pop_back();
-                box = box.united(QRect(p, QSize(1, 1)));
-                for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
-                    const QPoint n = p + d;
-                    if (!image.rect().contains(n) || seen[n.y() * image.width() + n.x()]
-                        || (image.pixel(n) | 0xFF000000) != clWhite)
-                        continue;
-                    seen[n.y() * image.width() + n.x()] = 1;
-                    stack.push_back(n);
-                }
-            }
-            regions.push_back(box);
-        }
-    }
-    return regions;
-}
-
 using test::holesOf;
+using test::whiteRegions;
 
 class PreviewTest : public test::WindowFixture {
 protected:
@@ -75,19 +46,6 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(WindowFixture::SetUp());
         replaceClipboard(&recorder);
-    }
-
-    // Runs action and gives back the digit text it drew, rebuilt from the
-    // generator's state before it; the state after it must be the same.
-    std::string textDrawnBy(const std::function<void()>& action)
-    {
-        const std::uint32_t before = RandomState;
-        action();
-        const std::uint32_t after = RandomState;
-        RandomState = before;
-        std::string text = Probe::makeText(window);
-        EXPECT_EQ(RandomState, after) << "the action drew other than one digit text";
-        return text;
     }
 
     void togglePreview() { QTest::mouseClick(window.sbPreview, Qt::LeftButton); }
@@ -123,9 +81,7 @@ TEST_F(PreviewTest, EmptyImageIsAllBlackAndSoIsClearWhileShown)
 TEST_F(PreviewTest, EightsKeepTwoHolesEachOneLineOfDigitsPerRow)
 {
     Probe::setImageSize(window, 10, 3);
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 10; ++x)
-            Probe::setAttr(window, x, y, ia8);
+    paint(test::filledRows(10, 3, ia8));
     togglePreview();
     const int lh = lineHeight();
     const QImage& picture = Probe::picture(window);
@@ -192,9 +148,7 @@ TEST_F(PreviewTest, LeftColumnIsBlackAndTheBitmapFollowsTheLineHeight)
 // on with, so the new last row of digits is in view too.
 TEST_F(PreviewTest, SizeChangeWhileShownKeepsEveryRowInView)
 {
-    for (int x = 0; x < 50; ++x)
-        for (int y = 0; y < 8; ++y)
-            Probe::setAttr(window, x, y, ia8);
+    paint(test::filledRows(50, 8, ia8));
     togglePreview();
     window.seHeight->lineEdit()->setFocus();
     window.seHeight->lineEdit()->selectAll();
@@ -297,10 +251,10 @@ TEST(PreviewPixelsTest, RandomPicturesAreTheGeneralStepsPixels)
     const Row rows[]
         = {{1, "C.UTF-8"},     {10, "C.UTF-8"},     {100, "C.UTF-8"},     {300, "C.UTF-8"},
            {1, "ja_JP.UTF-8"}, {10, "ja_JP.UTF-8"}, {100, "ja_JP.UTF-8"}, {300, "ja_JP.UTF-8"}};
-    const QByteArray locale = qgetenv("LC_ALL");
+    const test::ScopedEnvironment locale("LC_ALL");
     std::mt19937 random(5);
     for (const Row& row : rows) {
-        qputenv("LC_ALL", row.locale);
+        locale.set(row.locale);
         const int pixelSize = defaultFontPixelSize();
         SCOPED_TRACE(testing::Message()
                      << row.side << " x " << row.side << " at " << pixelSize << " px");
@@ -309,12 +263,7 @@ TEST(PreviewPixelsTest, RandomPicturesAreTheGeneralStepsPixels)
         for (int x = 0; x < row.side; ++x)
             for (int y = 0; y < row.side; ++y)
                 Probe::storeAttr(window, x, y, static_cast<TImageAttr>(random() % 7));
-        const std::uint32_t before = RandomState;
-        window.sbPreview->click();
-        const std::uint32_t after = RandomState;
-        RandomState = before;
-        const std::string text = Probe::makeText(window);
-        ASSERT_EQ(RandomState, after) << "the preview drew other than one digit text";
+        const std::string text = test::textDrawnBy(window, [&] { window.sbPreview->click(); });
 
         const QImage& picture = Probe::picture(window);
         QImage expected(picture.size(), QImage::Format_RGB32);
@@ -329,7 +278,6 @@ TEST(PreviewPixelsTest, RandomPicturesAreTheGeneralStepsPixels)
                 test::pixelsMatch(picture, [&](int x, int y) { return expected.pixel(x, y); }));
         }
     }
-    qputenv("LC_ALL", locale);
 }
 
 } // namespace

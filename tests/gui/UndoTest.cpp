@@ -50,12 +50,6 @@ public:
     }
     void paintCell(int x, int y) { drag({test::cellCentre(x, y)}); }
 
-    // The keys go where the focus is, as the user's do.
-    void key(const QKeySequence& sequence)
-    {
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
-        QTest::keySequence(target, sequence);
-    }
     void undo() { key(QKeySequence::Undo); }
     void redo() { key(QKeySequence::keyBindings(QKeySequence::Redo).first()); }
     void ctrlY() { key(QKeySequence(Qt::CTRL | Qt::Key_Y)); }
@@ -69,11 +63,6 @@ public:
     void leaveField() { window.btnCopy->setFocus(); }
 
     TImageAttr cell(int x, int y) const { return Probe::data(window)[x][y]; }
-    QSize size() const { return {Probe::width(window), Probe::height(window)}; }
-    QSize fields() const
-    {
-        return {window.seWidth->text().toInt(), window.seHeight->text().toInt()};
-    }
 };
 
 TEST_F(Undo, StrokeIsUndoneAndRedoneByEveryRedoKey)
@@ -120,7 +109,10 @@ TEST_F(Undo, SizeStepsAndHiddenCells)
     };
     const Row rows[] = {
         {"typed, then left",
-         [](Undo& t) { t.typeSize(t.window.seWidth, "60"), t.leaveField(); },
+         [](Undo& t) {
+             t.typeSize(t.window.seWidth, "60");
+             t.leaveField();
+         },
          {60, 8}},
         {"typed, keys held in the field",
          [](Undo& t) {
@@ -139,7 +131,10 @@ TEST_F(Undo, SizeStepsAndHiddenCells)
          },
          {50, 6}},
         {"shrunk over painted cells",
-         [](Undo& t) { t.typeSize(t.window.seWidth, "5"), t.leaveField(); },
+         [](Undo& t) {
+             t.typeSize(t.window.seWidth, "5");
+             t.leaveField();
+         },
          {5, 8}},
     };
     for (const Row& row : rows) {
@@ -220,12 +215,7 @@ TEST_F(Undo, InThePreviewOneDigitTextAndNothingElseChanges)
     paintCell(2, 0);
     QTest::mouseClick(window.sbPreview, Qt::LeftButton);
     ASSERT_TRUE(window.sbPreview->Down());
-    const std::uint32_t before = RandomState;
-    undo();
-    const std::uint32_t after = RandomState;
-    RandomState = before;
-    Probe::makeText(window);
-    EXPECT_EQ(RandomState, after) << "an undo in the preview makes exactly one digit text";
+    textDrawnBy([&] { undo(); });
     EXPECT_TRUE(window.sbPreview->Down());
     EXPECT_EQ(Probe::currentAttr(window), ia8);
     EXPECT_EQ(window.pnCurrent->caption(), QStringLiteral("8"));
@@ -251,7 +241,7 @@ TEST_F(Undo, NothingWhilePaintingNorWithNothingLeft)
 TEST_F(Undo, HundredStepsAreKept)
 {
     for (int i = 0; i < 101; ++i)
-        Probe::setImageSize(window, 50, 8), paintCell(i % 50, i / 50);
+        paintCell(i % 50, i / 50);
     for (int i = 0; i < 101; ++i)
         undo();
     EXPECT_EQ(cell(0, 0), iaRandom) << "the oldest stroke went first";

@@ -118,19 +118,18 @@ TEST_F(DigitText, ClipboardTextEndsWithTheInstructionLine)
 // those of a fresh picture holding only the cells shown.
 TEST_F(DigitText, ShrunkPictureReadsLikeAFreshOneOfItsShownCells)
 {
-    constexpr TImageAttr Pattern[] = {iaNone, ia8, iaRandom, ia0};
-    const auto cellAt = [&](std::int32_t x, std::int32_t y) { return Pattern[(x * 3 + y) % 4]; };
-    TImageData shrunk;
-    ResizeImageData(shrunk, 50, 8);
-    for (std::int32_t x = 0; x < 50; ++x)
-        for (std::int32_t y = 0; y < 8; ++y)
-            shrunk[x][y] = cellAt(x, y);
+    const auto patterned = [](std::int32_t width, std::int32_t height) {
+        constexpr TImageAttr Pattern[] = {iaNone, ia8, iaRandom, ia0};
+        TImageData data;
+        ResizeImageData(data, width, height);
+        for (std::int32_t x = 0; x < width; ++x)
+            for (std::int32_t y = 0; y < height; ++y)
+                data[x][y] = Pattern[(x * 3 + y) % 4];
+        return data;
+    };
+    TImageData shrunk = patterned(50, 8);
     ResizeImageData(shrunk, 7, 3);
-    TImageData fresh;
-    ResizeImageData(fresh, 7, 3);
-    for (std::int32_t x = 0; x < 7; ++x)
-        for (std::int32_t y = 0; y < 3; ++y)
-            fresh[x][y] = cellAt(x, y);
+    const TImageData fresh = patterned(7, 3);
 
     const std::string shrunkText = textOf(shrunk, 7, 3);
     const std::uint32_t shrunkState = RandomState;

@@ -27,7 +27,6 @@ struct Picture {
         SetAttr(data, width, height, x, y, attr);
     }
     TImageAttr at(std::int32_t x, std::int32_t y) const { return data[x][y]; }
-    bool operator==(const Picture&) const = default;
 };
 
 void step(ImageHistory& history, Picture& picture, const std::function<void(Picture&)>& change)

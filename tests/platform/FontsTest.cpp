@@ -3,6 +3,8 @@
 #include "platform/Colors.h"
 #include "platform/TextOut.h"
 #include "tests/support/PixelCheck.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/StandIns.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -90,6 +92,7 @@ TEST(FontsTest, StandInsAreCheckedUntilOnePasses)
         if (QFontDatabase::hasFamily(face))
             installed << face;
     ASSERT_EQ(installed.value(0), DefaultStandIn);
+    const test::FirstStandInAfterwards restore;
     for (const StandInCase& row : StandInCases) {
         SCOPED_TRACE(row.name);
         QStringList asked;
@@ -103,8 +106,6 @@ TEST(FontsTest, StandInsAreCheckedUntilOnePasses)
         EXPECT_EQ(installedFace(JapaneseGothicFace), row.chosen);
         EXPECT_EQ(QFontInfo(QFont(JapaneseGothicFace)).family(), row.chosen);
     }
-    // As the test binary set them up.
-    setUpFontSubstitutes([](const QString&, int) { return true; });
 }
 
 struct LocaleCase {
@@ -165,17 +166,16 @@ TEST(FontsTest, PointsBecomeRoundedPixelsAt96Dpi)
 // At 96 dpi here; fonts_tests finds the same 11 px at a logical 192 dpi.
 TEST(FontsTest, DefaultSizeFollowsTheEnvironmentLocale)
 {
-    const QByteArray saved = qgetenv("LC_ALL");
+    const test::ScopedEnvironment locale("LC_ALL");
     const struct {
         const char* lcAll;
         int pixels;
     } rows[] = {{"ja_JP.UTF-8", 12}, {"C.UTF-8", 11}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.lcAll);
-        qputenv("LC_ALL", row.lcAll);
+        locale.set(row.lcAll);
         EXPECT_EQ(defaultFontPixelSize(), row.pixels);
     }
-    qputenv("LC_ALL", saved);
 }
 
 } // namespace

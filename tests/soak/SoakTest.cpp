@@ -796,22 +796,21 @@ private:
         struct Choice {
             Panel* panel;
             const char* name;
+            std::optional<TImageAttr> attr; // none for the panel showing the current one
         };
-        const std::array<Choice, 7> choices = {{{m_window.pnNumber0, "0"},
-                                                {m_window.pnNumber4, "4"},
-                                                {m_window.pnNumber6, "6"},
-                                                {m_window.pnNumber8, "8"},
-                                                {m_window.pnNumber9, "9"},
-                                                {m_window.pnRandom, "R"},
-                                                {m_window.pnCurrent, "current"}}};
+        const std::array<Choice, 7> choices = {{{m_window.pnNumber0, "0", ia0},
+                                                {m_window.pnNumber4, "4", ia4},
+                                                {m_window.pnNumber6, "6", ia6},
+                                                {m_window.pnNumber8, "8", ia8},
+                                                {m_window.pnNumber9, "9", ia9},
+                                                {m_window.pnRandom, "R", iaRandom},
+                                                {m_window.pnCurrent, "current", std::nullopt}}};
         const Choice& c = pick(choices);
         if (!reachable(c.panel))
             return resizeWindow();
         click(c.panel);
-        const std::array<TImageAttr, 6> attrs = {ia0, ia4, ia6, ia8, ia9, iaRandom};
-        for (std::size_t i = 0; i < attrs.size(); ++i)
-            if (choices[i].panel == c.panel)
-                m_attr = attrs[i];
+        if (c.attr)
+            m_attr = *c.attr;
         return std::string("palette ") + c.name;
     }
 

@@ -37,6 +37,13 @@ inline constexpr std::array<std::string_view, 2> SecondStartLines
 // Cells from the top left, one row of attributes per grid row.
 using AttrRows = std::vector<std::vector<TImageAttr>>;
 
+// width x height cells, every one of attr.
+inline AttrRows filledRows(int width, int height, TImageAttr attr)
+{
+    return AttrRows(static_cast<std::size_t>(height),
+                    std::vector<TImageAttr>(static_cast<std::size_t>(width), attr));
+}
+
 // Every hole digit in both rows, so the text is the same whatever the generator holds.
 inline const AttrRows HoleDigitRows = {{ia0, ia4, ia6, ia8, ia9}, {ia9, ia8, ia6, ia4, ia0}};
 inline constexpr std::string_view HoleDigitRowsText = "04689\r\n98640\r\n";

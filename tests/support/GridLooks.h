@@ -50,6 +50,7 @@ constexpr const AttrLooks& looksOf(TImageAttr attr)
 
 // The grid view of data as it must be drawn: a grey line every CellPitch pixels,
 // each cell's colour inside.
+// data must outlive the function.
 inline std::function<QRgb(int, int)> gridViewOf(const TImageData& data)
 {
     return [&data](int x, int y) {

@@ -3,14 +3,20 @@
 #include "app/UMain.h"
 #include "model/DigitText.h"
 #include "platform/Clipboard.h"
+#include "platform/SpinEdit.h"
 #include "tests/support/Digits.h"
 #include "tests/support/GridLooks.h"
 #include "tests/support/KorvelProbe.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
 
 namespace korvel::test {
 
@@ -32,6 +38,20 @@ inline void releaseMouseButtons(QWindow* window)
         if (held.testFlag(button))
             QTest::mouseRelease(window, button);
     }
+}
+
+// Runs action and gives back the digit text it drew in window, rebuilt from the
+// generator's state before it; the state after it must be the same, so that the
+// action drew exactly one digit text.
+inline std::string textDrawnBy(TfrmKorvel& window, const std::function<void()>& action)
+{
+    const std::uint32_t before = RandomState;
+    action();
+    const std::uint32_t after = RandomState;
+    RandomState = before;
+    std::string text = TfrmKorvelProbe::makeText(window);
+    EXPECT_EQ(RandomState, after) << "the action drew other than one digit text";
+    return text;
 }
 
 // The main window, shown and exposed, made on a process as a program start leaves
@@ -70,6 +90,26 @@ protected:
         for (std::int32_t y = 0; y < std::ssize(rows); ++y)
             for (std::int32_t x = 0; x < std::ssize(rows[y]); ++x)
                 TfrmKorvelProbe::setAttr(window, x, y, rows[y][x]);
+    }
+
+    // The keys go where the focus is, as the user's do; to the window where
+    // nothing has it.
+    void key(const QKeySequence& sequence)
+    {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+        QTest::keySequence(target, sequence);
+    }
+
+    std::string textDrawnBy(const std::function<void()>& action)
+    {
+        return test::textDrawnBy(window, action);
+    }
+
+    // The picture's size, and the one the size fields show.
+    QSize size() const { return {TfrmKorvelProbe::width(window), TfrmKorvelProbe::height(window)}; }
+    QSize fields() const
+    {
+        return {window.seWidth->text().toInt(), window.seHeight->text().toInt()};
     }
 
 private:

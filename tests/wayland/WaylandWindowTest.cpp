@@ -1,5 +1,6 @@
 #include "model/DigitText.h"
 #include "model/SourceImage.h"
+#include "tests/support/GridLooks.h"
 #include "tests/support/PixelCheck.h"
 
 #include <QDir>
@@ -19,12 +20,17 @@ namespace korvel {
 namespace {
 
 const QString Socket = QStringLiteral("wayland-korvel");
-constexpr int GridWidth = 501;
-constexpr int GridHeight = 81;
+// The start picture: 50 x 8 empty cells.
+constexpr int StartWidth = 50;
+constexpr int StartHeight = 8;
+constexpr int GridWidth = test::CellPitch * StartWidth + 1;
+constexpr int GridHeight = test::CellPitch * StartHeight + 1;
 
-QRgb emptyGridPixel(int x, int y)
+TImageData emptyStartPicture()
 {
-    return x % 10 == 0 || y % 10 == 0 ? qRgb(128, 128, 128) : qRgb(255, 255, 255);
+    TImageData cells;
+    ResizeImageData(cells, StartWidth, StartHeight);
+    return cells;
 }
 
 struct ToolRun {
@@ -63,8 +69,8 @@ bool waitFor(const std::function<bool()>& done)
 // far as the grid reaches, to the right and down.
 std::optional<QPoint> findGrid(const QImage& shot)
 {
-    const QRgb grey = emptyGridPixel(0, 0);
-    const auto isGrey = [&](int x, int y) { return (shot.pixel(x, y) | 0xFF000000) == grey; };
+    const auto isGrey
+        = [&](int x, int y) { return (shot.pixel(x, y) | 0xFF000000) == test::GridLineColor; };
     for (int y = 0; y + GridHeight <= shot.height(); ++y) {
         for (int x = 0; x + GridWidth <= shot.width(); ++x) {
             int run = 0;
@@ -177,14 +183,15 @@ protected:
     // after the compositor has mapped it; a failure keeps the last one for a look.
     void expectTheEmptyGrid()
     {
+        const TImageData empty = emptyStartPicture();
+        const auto emptyGrid = test::gridViewOf(empty);
         QImage shot;
         testing::AssertionResult shown = testing::AssertionFailure();
         waitFor([&] {
             shot = weston->screenshot();
             const std::optional<QPoint> grid = shot.isNull() ? std::nullopt : findGrid(shot);
             shown = grid ? test::pixelsMatch(
-                        shot,
-                        [&](int x, int y) { return emptyGridPixel(x - grid->x(), y - grid->y()); },
+                        shot, [&](int x, int y) { return emptyGrid(x - grid->x(), y - grid->y()); },
                         QRect(*grid, QSize(GridWidth, GridHeight)))
                          : testing::AssertionFailure() << "no grid in the screenshot";
             return shown || korvel.state() == QProcess::NotRunning;
@@ -230,11 +237,9 @@ TEST_F(WaylandWindow, CopyPressedByTheKeyboardReachesAnotherClient)
     ASSERT_EQ(keys.exitCode, 0) << keys.err.toStdString();
 
     // The first digits of a run are the same in every process.
-    TImageData empty;
-    ResizeImageData(empty, 50, 8);
     std::string digits;
     RandomState = 0;
-    MakeText(empty, 50, 8, digits);
+    MakeText(emptyStartPicture(), StartWidth, StartHeight, digits);
     const std::string expected = ClipboardText(digits);
 
     ToolRun paste;
