@@ -11,6 +11,7 @@
 #include "platform/Fonts.h"
 #include "platform/Image.h"
 #include "platform/ImageImport.h"
+#include "platform/PictureRows.h"
 #include "platform/KeyAction.h"
 #include "platform/Panel.h"
 #include "platform/PushButton.h"
@@ -18,14 +19,18 @@
 #include "platform/SpeedButton.h"
 #include "platform/SpinEdit.h"
 #include "platform/WindowPlacement.h"
+#include "platform/WorkerThread.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
 
 namespace korvel {
 
@@ -86,6 +91,40 @@ SpinEdit* CreateSizeField(QWidget* parent, QRect place, const QString& text)
     field->setRange(1, 100);
     field->setText(text);
     return field;
+}
+
+// Runs on the worker: decoding and conversion, neither of which may throw past it.
+TPictureImport ImportPicture(const std::function<DecodedPicture(const PictureOffer&)>& Decode,
+                             const PictureOffer& Offer) noexcept
+{
+    TPictureImport Import;
+    Import.Origin = Offer.origin;
+    try {
+        const DecodedPicture Decoded = Decode(Offer);
+        Import.FileName = Decoded.fileName;
+        if (Decoded.image.isNull()) {
+            Import.Reason = Decoded.reason;
+            return Import;
+        }
+        PictureRows Rows(Decoded.image);
+        Import.Cells = ConvertPicture(Rows);
+    } catch (const std::bad_alloc&) {
+        Import.Cells.reset();
+        Import.Reason = noMemoryReason();
+    }
+    return Import;
+}
+
+QString ImportFailure(const TPictureImport& Import)
+{
+    QString What;
+    if (!Import.FileName.isEmpty())
+        What = QStringLiteral("「%1」を画像として読み込めません。").arg(Import.FileName);
+    else if (Import.Origin == PictureOrigin::Clipboard)
+        What = QStringLiteral("クリップボードの内容を画像として読み込めません。");
+    else
+        What = QStringLiteral("ドロップしたデータを画像として読み込めません。");
+    return What + u'\n' + Import.Reason;
 }
 
 } // namespace
@@ -162,12 +201,14 @@ void TfrmKorvel::CreateControls()
     for (SpinEdit* field : {seWidth, seHeight}) {
         actUndo->takeFrom(field->lineEdit());
         actRedo->takeFrom(field->lineEdit());
-        // A size field pastes text as any line edit does; a picture it leaves to the window.
+        // A size field pastes text alone as any line edit does; a picture or
+        // a file it leaves to the window.
         actPaste->takeFrom(field->lineEdit(), [] {
             const QMimeData* Held = QGuiApplication::clipboard()->mimeData();
-            return Held == nullptr || !Held->hasText();
+            return Held == nullptr || !Held->hasText() || offersPicture(Held);
         });
     }
+    wkImport = new WorkerThread(this);
     dtPicture = new DropTarget(this);
     dtPicture->watch(imgSrc);
     dtPicture->watch(ScrollBox1->viewport());
@@ -238,9 +279,11 @@ void TfrmKorvel::imgSrcMouseDown(QObject*, TMouseButton Button, TShiftState Shif
 {
     if (sbPreview->Down()) {
         FStrokeCell.reset();
+        LoadPendingPicture();
         return;
     }
     SyncButtonDown(Shift, Button);
+    LoadPendingPicture();
     const bool StartsStroke = !Painting();
     if (StartsStroke)
         EndStep(skStroke);
@@ -253,9 +296,12 @@ void TfrmKorvel::imgSrcMouseDown(QObject*, TMouseButton Button, TShiftState Shif
 
 void TfrmKorvel::imgSrcMouseMove(QObject*, TShiftState Shift, int X, int Y)
 {
-    if (sbPreview->Down())
+    if (sbPreview->Down()) {
+        LoadPendingPicture();
         return;
+    }
     SyncButtonDown(Shift);
+    LoadPendingPicture();
     ContinueStroke(X, Y);
 }
 
@@ -265,6 +311,7 @@ void TfrmKorvel::imgSrcMouseUp(QObject*, TMouseButton Button, TShiftState, int, 
     if (!Painting()) {
         FStrokeCell.reset();
         EndStep(skStroke);
+        LoadPendingPicture();
     }
 }
 
@@ -335,17 +382,14 @@ void TfrmKorvel::actPasteExecute(QObject*)
 {
     if (Painting())
         return;
-    LoadPicture(importImage(QGuiApplication::clipboard()->mimeData()),
-                QStringLiteral("クリップボードの画像"));
+    StartImport(takePictureOffer(QGuiApplication::clipboard()->mimeData(), PictureOrigin::Clipboard));
 }
 
-void TfrmKorvel::dtPictureDragDrop(QObject*, const ImportedImage& Picture)
+void TfrmKorvel::dtPictureDragDrop(QObject*, const PictureOffer& Offer)
 {
     if (Painting())
         return;
-    LoadPicture(Picture,
-                Picture.fileName.isEmpty() ? QStringLiteral("ドロップした画像")
-                                           : QFileInfo(Picture.fileName).fileName());
+    StartImport(Offer);
 }
 
 void TfrmKorvel::SetImageSize(std::int32_t W, std::int32_t H)
@@ -415,21 +459,49 @@ void TfrmKorvel::StepThroughHistory(THistoryStep Step)
     DrawImage();
 }
 
-// A picture taken in replaces every cell, hidden ones too, and the size, as
-// one step; its dark cells take the palette's attribute.
-void TfrmKorvel::LoadPicture(const ImportedImage& Picture, const QString& Name)
+// Decoded and converted on the worker, so that the window goes on answering;
+// of pastes and drops that come meanwhile, only the newest is taken in.
+void TfrmKorvel::StartImport(PictureOffer Offer)
 {
-    switch (Picture.outcome) {
-    case ImportedImage::NoImage:
+    if (Offer.kind == PictureOffer::Nothing)
         return;
-    case ImportedImage::Failed:
-        Application::showError(
-            QStringLiteral("%1 を画像として読み込めません。\n%2").arg(Name, Picture.reason));
+    wkImport->start([this, Decode = FDecodePicture, Offer = std::move(Offer)] {
+        TPictureImport Import = ImportPicture(Decode, Offer);
+        return std::function<void()>([this, Import = std::move(Import)] {
+            ExceptionDisplay::run([&] { PictureImported(Import); });
+        });
+    });
+}
+
+// A picture that comes during a stroke waits until no painting button is held,
+// and is then a step of its own.
+void TfrmKorvel::PictureImported(const TPictureImport& Import)
+{
+    if (Painting()) {
+        FPendingPicture = Import;
         return;
-    case ImportedImage::Decoded:
-        break;
     }
-    const PictureCells Cells = ConvertPicture(Picture.image);
+    LoadPicture(Import);
+}
+
+void TfrmKorvel::LoadPendingPicture()
+{
+    if (!FPendingPicture || Painting())
+        return;
+    const TPictureImport Import = std::move(*FPendingPicture);
+    FPendingPicture.reset();
+    LoadPicture(Import);
+}
+
+// A picture taken in replaces every cell, hidden ones too, and the size, as
+// one step; its dark cells take the palette's attribute as it is now.
+void TfrmKorvel::LoadPicture(const TPictureImport& Import)
+{
+    if (!Import.Cells) {
+        Application::showError(ImportFailure(Import), this);
+        return;
+    }
+    const PictureCells& Cells = *Import.Cells;
     if (Cells.size.width == 0 || Cells.size.height == 0)
         return;
     RecordStep(skPicture);
@@ -578,18 +650,32 @@ bool TfrmKorvel::InCellArea(int X, int Y) const
         && static_cast<std::int64_t>(Y) < CellPitch * std::int64_t{FImageHeight};
 }
 
-int RunApplication(int argc, char** argv)
+int RunApplication(int argc, char** argv, const std::function<void(TfrmKorvel&)>& Shown)
 {
     if (!DesktopSession::reachable(argc, argv)) {
         DesktopSession::reportUnreachable();
         return 1;
     }
-    QApplication application(argc, argv);
-    setUpPreviewFace();
-    TfrmKorvel window;
-    frmKorvel = &window;
-    window.show();
-    return application.exec();
+    int Code = 0;
+    {
+        QApplication application(argc, argv);
+        Application::loadToolkitTranslations();
+        setUpPreviewFace();
+        TfrmKorvel window;
+        frmKorvel = &window;
+        window.show();
+        if (Shown)
+            Shown(window);
+        Code = application.exec();
+    }
+    // A picture still decoding when the window closed is not waited for. The
+    // application object is gone by now, and with it the copied text has gone
+    // to a clipboard manager.
+    if (WorkerThread::leftJobRunning()) {
+        std::fflush(nullptr);
+        std::_Exit(Code);
+    }
+    return Code;
 }
 
 } // namespace korvel

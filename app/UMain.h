@@ -6,11 +6,13 @@
 #include "model/PictureImport.h"
 #include "model/SourceImage.h"
 #include "platform/Image.h"
+#include "platform/ImageImport.h"
 
 #include <QWidget>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,17 +21,27 @@ namespace korvel {
 
 class Bevel;
 class DropTarget;
-struct ImportedImage;
 class KeyAction;
 class Panel;
 class PushButton;
 class ScrollBox;
 class SpeedButton;
 class SpinEdit;
+class WorkerThread;
 
 // What the undo step being recorded began with: a stroke lasts until no
 // painting button is held, a size change until the field is left.
 enum TStepKind { skNone, skStroke, skClear, skSize, skPicture };
+
+// A picture taken in off the window's thread: its cells, or why it could not be.
+struct TPictureImport {
+    PictureOrigin Origin = PictureOrigin::Clipboard;
+    // The file it came from, or the first one tried; empty for image data.
+    QString FileName;
+    std::optional<PictureCells> Cells;
+    // Without cells.
+    QString Reason;
+};
 
 // Per mouse button: pressed over the picture outside the preview and not yet released.
 extern std::array<bool, 3> ButtonDown;
@@ -60,6 +72,7 @@ public:
     KeyAction* actRedo = nullptr;
     KeyAction* actPaste = nullptr;
     DropTarget* dtPicture = nullptr;
+    WorkerThread* wkImport = nullptr;
 
     void FormCreate(QObject* Sender);
     void OnPaletteClick(QObject* Sender);
@@ -74,7 +87,7 @@ public:
     void actUndoExecute(QObject* Sender);
     void actRedoExecute(QObject* Sender);
     void actPasteExecute(QObject* Sender);
-    void dtPictureDragDrop(QObject* Sender, const ImportedImage& Picture);
+    void dtPictureDragDrop(QObject* Sender, const PictureOffer& Offer);
 
 private:
     void CreateControls();
@@ -98,7 +111,10 @@ private:
     using THistoryStep = bool (ImageHistory::*)(TImageData&, std::int32_t&, std::int32_t&);
     void StepThroughHistory(THistoryStep Step);
     void ShowImageSize(std::int32_t W, std::int32_t H);
-    void LoadPicture(const ImportedImage& Picture, const QString& Name);
+    void StartImport(PictureOffer Offer);
+    void PictureImported(const TPictureImport& Import);
+    void LoadPendingPicture();
+    void LoadPicture(const TPictureImport& Import);
     bool EditingSizeField() const;
 
     bool GetStrokeAttr(TImageAttr& Attr) const;
@@ -117,6 +133,10 @@ private:
     std::optional<CellPoint> FStrokeCell;
     ImageHistory FHistory;
     TStepKind FStep = skNone;
+    // A picture taken in during a stroke, loaded once no painting button is held.
+    std::optional<TPictureImport> FPendingPicture;
+    // What decodes a paste or a drop on the worker; tests put a slower one in.
+    std::function<DecodedPicture(const PictureOffer&)> FDecodePicture = decodePicture;
 
     friend struct TfrmKorvelProbe;
 };
@@ -124,7 +144,8 @@ private:
 // The application's main window while the program runs.
 extern TfrmKorvel* frmKorvel;
 
-// Starts the toolkit, runs the main window until it is closed, and returns the exit code.
-int RunApplication(int argc, char** argv);
+// Starts the toolkit, runs the main window until it is closed, and returns the
+// exit code; `Shown` (for tests) runs once the window is shown.
+int RunApplication(int argc, char** argv, const std::function<void(TfrmKorvel&)>& Shown = {});
 
 } // namespace korvel

@@ -22,14 +22,11 @@ std::uint64_t scaledLuminance(const std::uint8_t* pixel)
     return 299 * over(pixel[0]) + 587 * over(pixel[1]) + 114 * over(pixel[2]);
 }
 
-bool holdsPixels(const RgbaImage& image)
+bool holdsPixels(const RgbaRows& rows)
 {
-    if (image.width <= 0 || image.height <= 0)
-        return false;
-    const std::uint64_t pixels
-        = static_cast<std::uint64_t>(image.width) * static_cast<std::uint64_t>(image.height);
-    return pixels <= MaxPicturePixels && image.bytes.size() % 4 == 0
-        && image.bytes.size() / 4 == pixels;
+    return rows.width() > 0 && rows.height() > 0
+        && static_cast<std::uint64_t>(rows.width()) * static_cast<std::uint64_t>(rows.height())
+        <= MaxPicturePixels;
 }
 
 } // namespace
@@ -49,22 +46,22 @@ CellGridSize PictureGridSize(std::int32_t pixelWidth, std::int32_t pixelHeight)
     return {scaled, PictureGridSide};
 }
 
-std::vector<std::uint8_t> CellLuminances(const RgbaImage& image, CellGridSize grid)
+std::vector<std::uint8_t> CellLuminances(RgbaRows& image, CellGridSize grid)
 {
-    if (!holdsPixels(image) || grid.width < 1 || grid.width > image.width || grid.height < 1
-        || grid.height > image.height)
+    if (!holdsPixels(image) || grid.width < 1 || grid.width > image.width() || grid.height < 1
+        || grid.height > image.height())
         return {};
     // Horizontal coordinates are taken times the grid's width and vertical ones
     // times its height, so that every edge is a whole number: pixel i spans
     // [i * columns, (i + 1) * columns), cell x spans [x * width, (x + 1) * width),
     // and every cell's area is width * height. The sums stay below
     // MaxPicturePixels * 255 * 255 * 1000, well within 64 bits.
-    const std::int64_t width = image.width, height = image.height;
+    const std::int64_t width = image.width(), height = image.height();
     const std::int64_t columns = grid.width, rows = grid.height;
     std::vector<std::uint64_t> rowSums(static_cast<std::size_t>(columns));
     std::vector<std::uint64_t> cellSums(static_cast<std::size_t>(columns * rows));
     for (std::int64_t j = 0; j < height; ++j) {
-        const std::uint8_t* row = image.bytes.data() + static_cast<std::size_t>(j * width * 4);
+        const std::uint8_t* row = image.row(static_cast<std::int32_t>(j));
         for (std::int64_t x = 0; x < columns; ++x) {
             const std::int64_t left = x * width, right = left + width;
             std::uint64_t sum = 0;
@@ -129,11 +126,17 @@ std::optional<std::uint8_t> OtsuThreshold(std::span<const std::uint8_t> levels)
     return best;
 }
 
-PictureCells ConvertPicture(const RgbaImage& image)
+std::vector<std::uint8_t> CellLuminances(const RgbaImage& image, CellGridSize grid)
+{
+    RgbaImageRows rows(image);
+    return CellLuminances(rows, grid);
+}
+
+PictureCells ConvertPicture(RgbaRows& image)
 {
     if (!holdsPixels(image))
         return {};
-    PictureCells cells{PictureGridSize(image.width, image.height), {}};
+    PictureCells cells{PictureGridSize(image.width(), image.height()), {}};
     const std::vector<std::uint8_t> levels = CellLuminances(image, cells.size);
     const std::optional<std::uint8_t> threshold = OtsuThreshold(levels);
     if (!threshold)
@@ -145,6 +148,12 @@ PictureCells ConvertPicture(const RgbaImage& image)
                 <= *threshold)
                 cells.painted.push_back({x, y});
     return cells;
+}
+
+PictureCells ConvertPicture(const RgbaImage& image)
+{
+    RgbaImageRows rows(image);
+    return ConvertPicture(rows);
 }
 
 } // namespace korvel

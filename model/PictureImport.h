@@ -35,8 +35,10 @@ CellGridSize PictureGridSize(std::int32_t pixelWidth, std::int32_t pixelHeight);
 // over white by its alpha and weighted by the area of it that the cell covers;
 // the cell's level is the luminance 0.299 R + 0.587 G + 0.114 B of that average
 // colour, computed exactly and rounded once, halves up. Rounding each pixel
-// first would move levels by one. Empty when the picture has no valid buffer
-// or the grid has a side of less than 1 or more than the picture's.
+// first would move levels by one. Reads each row once, top to bottom. Empty
+// when the picture has no pixels or more than MaxPicturePixels, or the grid has
+// a side of less than 1 or more than the picture's.
+std::vector<std::uint8_t> CellLuminances(RgbaRows& rows, CellGridSize grid);
 std::vector<std::uint8_t> CellLuminances(const RgbaImage& image, CellGridSize grid);
 
 // Otsu's threshold: the smallest level that maximises the between-class
@@ -57,6 +59,7 @@ struct PictureCells {
 // luminance is at most the Otsu threshold, and a picture of one level is all
 // empty. A picture without pixels, one whose buffer does not hold exactly four
 // bytes for each of its pixels, or one of more than MaxPicturePixels gives 0 x 0.
+PictureCells ConvertPicture(RgbaRows& rows);
 PictureCells ConvertPicture(const RgbaImage& image);
 
 } // namespace korvel

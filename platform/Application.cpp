@@ -1,7 +1,9 @@
 #include "platform/Application.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 
 namespace korvel {
 
@@ -15,11 +17,22 @@ QString Application::title()
     return QGuiApplication::applicationDisplayName();
 }
 
-void Application::showError(const QString& text)
+void Application::showError(const QString& text, QWidget* over)
 {
     QMessageBox box(QMessageBox::Critical, title(), text, QMessageBox::Ok,
-                    QApplication::activeWindow());
+                    over ? over : QApplication::activeWindow());
     box.exec();
+}
+
+void Application::loadToolkitTranslations()
+{
+    // Owned by the application object.
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral("qtbase_ja"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
 }
 
 } // namespace korvel

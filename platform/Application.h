@@ -2,16 +2,24 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace korvel {
 
 // Stands in for the toolkit's application object: the title that labels the
-// program and captions its message boxes, and its modal error box.
+// program and captions its message boxes, its modal error box, and the
+// toolkit's own texts in the window's language.
 class Application {
 public:
     static void setTitle(const QString& title);
     static QString title();
-    // An error icon, one OK button, the title as caption; returns when closed.
-    static void showError(const QString& text);
+    // An error icon, one OK button, the title as caption, centred over `over`
+    // (the active window where none is given); returns when closed.
+    static void showError(const QString& text, QWidget* over = nullptr);
+    // The window's texts are Japanese under every locale, so the toolkit's
+    // (the reasons an image reader gives, say) are too. Once, after the
+    // application object is made.
+    static void loadToolkitTranslations();
 };
 
 } // namespace korvel

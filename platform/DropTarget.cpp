@@ -20,9 +20,11 @@ bool DropTarget::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::DragEnter:
+        m_accepting = offersPicture(static_cast<QDropEvent*>(event)->mimeData());
+        [[fallthrough]];
     case QEvent::DragMove: {
         auto* drag = static_cast<QDropEvent*>(event);
-        if (carriesImage(drag->mimeData()))
+        if (m_accepting)
             drag->acceptProposedAction();
         else
             drag->ignore();
@@ -30,10 +32,10 @@ bool DropTarget::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        ImportedImage picture = importImage(drop->mimeData());
+        PictureOffer offer = takePictureOffer(drop->mimeData(), PictureOrigin::Drop);
         drop->acceptProposedAction();
         QMetaObject::invokeMethod(
-            this, [this, picture = std::move(picture)] { emit dropped(this, picture); },
+            this, [this, offer = std::move(offer)] { emit dropped(this, offer); },
             Qt::QueuedConnection);
         return true;
     }

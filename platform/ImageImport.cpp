@@ -1,83 +1,24 @@
 #include "platform/ImageImport.h"
 
+#include "platform/PictureRows.h"
+#include "platform/RegularFile.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QImage>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QMimeData>
 #include <QUrl>
 
-#include <cstdint>
-#include <cstring>
-#include <new>
-#include <utility>
+#include <algorithm>
 
 namespace korvel {
 
 namespace {
 
-constexpr std::uint64_t LimitBytes = std::uint64_t{ImageAllocationLimitMB} << 20;
+constexpr qint64 LimitBytes = qint64{ImageAllocationLimitMB} << 20;
 
-bool fitsLimit(QSize size)
-{
-    return static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height()) * 4
-        <= LimitBytes;
-}
-
-ImportedImage failed(QString fileName, QString reason)
-{
-    return {ImportedImage::Failed, {}, std::move(fileName), std::move(reason)};
-}
-
-// Worded like the image reader's own reasons, which are what the other
-// failures show.
-ImportedImage tooLarge(QString fileName, QSize size)
-{
-    return failed(
-        std::move(fileName),
-        QStringLiteral("The image of %1 x %2 pixels exceeds the allocation limit of %3 megabytes")
-            .arg(size.width())
-            .arg(size.height())
-            .arg(ImageAllocationLimitMB));
-}
-
-ImportedImage decoded(QImage image, QString fileName)
-{
-    if (!fitsLimit(image.size()))
-        return tooLarge(std::move(fileName), image.size());
-    image = std::move(image).convertToFormat(QImage::Format_RGBA8888);
-    if (image.isNull())
-        return failed(std::move(fileName),
-                      QCoreApplication::translate("QImageReader", "Unable to read image data"));
-    ImportedImage result{
-        ImportedImage::Decoded, {image.width(), image.height(), {}}, std::move(fileName), {}};
-    const auto rowBytes = static_cast<std::size_t>(image.width()) * 4;
-    result.image.bytes.resize(rowBytes * static_cast<std::size_t>(image.height()));
-    for (int y = 0; y < image.height(); ++y)
-        std::memcpy(result.image.bytes.data() + rowBytes * static_cast<std::size_t>(y),
-                    image.constScanLine(y), rowBytes);
-    return result;
-}
-
-ImportedImage decode(QImageReader& reader, QString fileName)
-{
-    // Qt keeps one limit for every reader; the picture's own reader sets it each
-    // time, so that nothing else can have raised it.
-    QImageReader::setAllocationLimit(ImageAllocationLimitMB);
-    // A photo comes in the way up that viewers show it.
-    reader.setAutoTransform(true);
-    // Qt's limit counts the decoder's own format, which can be one byte a pixel
-    // or less; the copy takes four.
-    const QSize size = reader.size();
-    if (size.isValid() && !fitsLimit(size))
-        return tooLarge(std::move(fileName), size);
-    QImage image;
-    if (!reader.read(&image))
-        return failed(std::move(fileName), reader.errorString());
-    return decoded(std::move(image), std::move(fileName));
-}
-
-// The first image format offered that the image reader knows, in the order offered.
+// The first image type offered that the image reader knows, in the order offered.
 QString readableImageFormat(const QMimeData& data)
 {
     const QList<QByteArray> readable = QImageReader::supportedMimeTypes();
@@ -87,60 +28,211 @@ QString readableImageFormat(const QMimeData& data)
     return {};
 }
 
-QString firstImageFile(const QMimeData& data)
+QStringList localFiles(const QMimeData& data)
 {
+    QStringList paths;
     for (const QUrl& url : data.urls()) {
         if (!url.isLocalFile())
             continue;
-        const QString path = url.toLocalFile();
-        if (QImageReader(path).canRead())
-            return path;
+        paths << url.toLocalFile();
+        if (paths.size() == MaxOfferedFiles)
+            break;
     }
-    return {};
+    return paths;
+}
+
+QString fileNameOf(const QString& path)
+{
+    return path.section(u'/', -1);
+}
+
+DecodedPicture failed(QString reason)
+{
+    return {{}, {}, asSentence(std::move(reason))};
+}
+
+DecodedPicture tooLarge(QSize size)
+{
+    return failed(QStringLiteral("画像が大きすぎます（%1×%2 ピクセル）。")
+                      .arg(size.width())
+                      .arg(size.height()));
+}
+
+DecodedPicture outOfMemory()
+{
+    return failed(noMemoryReason());
+}
+
+bool isIndexed(QImage::Format format)
+{
+    return format == QImage::Format_Mono || format == QImage::Format_MonoLSB
+        || format == QImage::Format_Indexed8;
+}
+
+qint64 imageBytes(QSize size, QImage::Format format)
+{
+    const int bits = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+    // QImage pads each row to 32 bits.
+    const qint64 rowBytes = ((qint64{size.width()} * bits + 31) >> 5) << 2;
+    return rowBytes * size.height();
+}
+
+// Content first, so that a JPEG offered as a PNG, or named like one, is read
+// as what it is; the type or the name only where the content names no reader.
+void chooseReader(QImageReader& reader, QIODevice& device, const QByteArray& fallback)
+{
+    reader.setDevice(&device);
+    reader.setDecideFormatFromContent(true);
+    if (reader.canRead() || fallback.isEmpty())
+        return;
+    device.seek(0);
+    reader.setDevice(&device);
+    reader.setFormat(fallback);
+    reader.setDecideFormatFromContent(false);
+}
+
+DecodedPicture decode(QIODevice& device, const QByteArray& fallback)
+{
+    QImageReader reader;
+    chooseReader(reader, device, fallback);
+    if (!reader.canRead())
+        return failed(reader.errorString());
+    // A photo comes in the way up that viewers show it.
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    const QImage::Format format = reader.imageFormat();
+    QImage image;
+    if (size.isValid() && !size.isEmpty()) {
+        // Turning a photo the way up is done on a copy.
+        const int copies = reader.transformation() == QImageIOHandler::TransformationNone ? 1 : 2;
+        if (copies * imageBytes(size, format) + conversionBytes(size.width()) > LimitBytes)
+            return tooLarge(size);
+        // The decoders fill a picture of their own size and format in place,
+        // where a truncated file would leave rows of whatever the memory held.
+        if (format != QImage::Format_Invalid) {
+            image = QImage(size, format);
+            if (image.isNull())
+                return outOfMemory();
+            if (isIndexed(format))
+                image.fill(0u);
+            else
+                image.fill(Qt::white);
+        }
+    }
+    if (!reader.read(&image))
+        return failed(reader.errorString());
+    // Where the header gave no size, the picture is checked once it is there.
+    if (image.sizeInBytes() + conversionBytes(image.width()) > LimitBytes)
+        return tooLarge(image.size());
+    return {std::move(image), {}, {}};
+}
+
+DecodedPicture decodeData(const PictureOffer& offer)
+{
+    QByteArray bytes = offer.bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return decode(buffer,
+                  QImageReader::imageFormatsForMimeType(offer.mimeType.toLatin1()).value(0));
+}
+
+DecodedPicture decodeImage(const QImage& image)
+{
+    if (image.isNull())
+        return failed(QCoreApplication::translate("QImageReader", "Unable to read image data"));
+    if (image.sizeInBytes() + conversionBytes(image.width()) > LimitBytes)
+        return tooLarge(image.size());
+    return {image, {}, {}};
+}
+
+// The first file that decodes; where none does, the first one's failure.
+DecodedPicture decodeFiles(const QStringList& paths)
+{
+    DecodedPicture first;
+    for (const QString& path : paths) {
+        RegularFile file(path);
+        DecodedPicture picture = file.isOpen()
+            ? decode(file.device(), QFileInfo(path).suffix().toLower().toLatin1())
+            : failed(file.reason());
+        picture.fileName = fileNameOf(path);
+        if (!picture.image.isNull())
+            return picture;
+        if (first.fileName.isEmpty())
+            first = std::move(picture);
+    }
+    return first;
 }
 
 } // namespace
 
-bool carriesImage(const QMimeData* data)
-{
-    return data
-        && (!readableImageFormat(*data).isEmpty() || data->hasImage()
-            || !firstImageFile(*data).isEmpty());
-}
-
-namespace {
-
-ImportedImage importFrom(const QMimeData* data)
+bool offersPicture(const QMimeData* data)
 {
     if (!data)
-        return {};
+        return false;
+    if (!readableImageFormat(*data).isEmpty() || data->hasImage())
+        return true;
+    const QList<QUrl> urls = data->urls();
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+}
+
+PictureOffer takePictureOffer(const QMimeData* data, PictureOrigin origin)
+{
+    // Qt keeps one limit for every reader. Set here, on the window's thread,
+    // before each decoding, so that nothing else can have raised it and no
+    // other reader reads it while it changes.
+    QImageReader::setAllocationLimit(ImageAllocationLimitMB);
+    PictureOffer offer;
+    offer.origin = origin;
+    if (!data)
+        return offer;
     if (const QString format = readableImageFormat(*data); !format.isEmpty()) {
-        QByteArray bytes = data->data(format);
-        QBuffer buffer(&bytes);
-        QImageReader reader(&buffer,
-                            QImageReader::imageFormatsForMimeType(format.toLatin1()).value(0));
-        return decode(reader, {});
+        offer.kind = PictureOffer::ImageData;
+        offer.mimeType = format;
+        offer.bytes = data->data(format);
+    } else if (data->hasImage()) {
+        offer.kind = PictureOffer::Image;
+        offer.image = qvariant_cast<QImage>(data->imageData());
+    } else if (QStringList paths = localFiles(*data); !paths.isEmpty()) {
+        offer.kind = PictureOffer::Files;
+        offer.paths = std::move(paths);
     }
-    // Image data given within the program, already decoded.
-    if (data->hasImage())
-        return decoded(qvariant_cast<QImage>(data->imageData()), {});
-    if (const QString path = firstImageFile(*data); !path.isEmpty()) {
-        QImageReader reader(path);
-        return decode(reader, path);
+    return offer;
+}
+
+DecodedPicture decodePicture(const PictureOffer& offer)
+{
+    switch (offer.kind) {
+    case PictureOffer::ImageData:
+        return decodeData(offer);
+    case PictureOffer::Image:
+        return decodeImage(offer.image);
+    case PictureOffer::Files:
+        return decodeFiles(offer.paths);
+    case PictureOffer::Nothing:
+        break;
     }
     return {};
 }
 
-} // namespace
-
-// Called from within Qt's event delivery (a drop), where nothing may unwind.
-ImportedImage importImage(const QMimeData* data)
+QString noMemoryReason()
 {
-    try {
-        return importFrom(data);
-    } catch (const std::bad_alloc&) {
-        return failed({}, QStringLiteral("There is not enough memory to hold the image"));
-    }
+    return QStringLiteral("画像を読み込むためのメモリーが足りません。");
+}
+
+qint64 conversionBytes(int width)
+{
+    // Strips of RGBA rows, converted and handed on, and the cells' sums.
+    return 2 * std::max<qint64>(PictureRows::StripBytes, qint64{4} * width) + (qint64{1} << 20);
+}
+
+QString asSentence(QString reason)
+{
+    reason = reason.trimmed();
+    if (reason.endsWith(u'.'))
+        reason.chop(1);
+    if (!reason.endsWith(u'。'))
+        reason += u'。';
+    return reason;
 }
 
 } // namespace korvel

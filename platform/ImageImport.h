@@ -1,42 +1,73 @@
-// Stands in for the toolkit's picture loading from the clipboard and from a
-// dropped file: what a paste or a drop carries, decoded into plain RGBA pixels.
 #pragma once
 
-#include "base/RgbaImage.h"
-
+#include <QByteArray>
+#include <QImage>
 #include <QString>
+#include <QStringList>
 
 class QMimeData;
 
 namespace korvel {
 
-// What the image reader may allocate for one picture, and what its RGBA copy
-// may take, so that a huge picture is refused before it is decoded whole.
-inline constexpr int ImageAllocationLimitMB = 256;
+// Stands in for the toolkit's picture loading from the clipboard and from a
+// dropped file, in two halves: what a paste or drop offers is taken on the
+// window's thread without touching a file, and decoded elsewhere.
 
-struct ImportedImage {
-    enum Outcome {
-        // Neither image data nor a local file that the image reader recognises.
-        NoImage,
-        Decoded,
-        Failed,
+// What the image reader, the decoded picture and its conversion into cells may
+// take together.
+inline constexpr int ImageAllocationLimitMB = 256;
+// Of a list of file URLs, only this many local files are looked at.
+inline constexpr int MaxOfferedFiles = 16;
+
+enum class PictureOrigin { Clipboard, Drop };
+
+struct PictureOffer {
+    enum Kind {
+        Nothing,
+        // Encoded bytes as offered, decoded by their content.
+        ImageData,
+        // Already decoded, given within the program.
+        Image,
+        // Local files, tried in order.
+        Files,
     };
-    Outcome outcome = NoImage;
-    // When Decoded.
-    RgbaImage image;
-    // The local file taken, as a path; empty for image data.
+    Kind kind = Nothing;
+    PictureOrigin origin = PictureOrigin::Clipboard;
+    QByteArray bytes;
+    // The type the bytes were offered under, whose reader is tried where their
+    // content names none.
+    QString mimeType;
+    QImage image;
+    QStringList paths;
+};
+
+// The one rule for what a paste or drop takes, in this order: image data, the
+// first of the offered image types that Qt can read; local file URLs; nothing
+// else (text stays text). Reads no file and fetches no image data.
+bool offersPicture(const QMimeData* data);
+PictureOffer takePictureOffer(const QMimeData* data, PictureOrigin origin);
+
+struct DecodedPicture {
+    // Null where it could not be decoded.
+    QImage image;
+    // The name of the file that was decoded, or where none was, of the first
+    // one tried; empty for image data.
     QString fileName;
-    // When Failed: the image reader's reason, or the allocation limit's.
+    // Where it failed: why, as a sentence.
     QString reason;
 };
 
-// Whether the data carries image data in a format the image reader knows, or
-// a local file whose header it recognises: what a drag is accepted for. Reads
-// the files' headers only. False for nullptr.
-bool carriesImage(const QMimeData* data);
+// Opens, reads and decodes: for a thread other than the window's. The missing
+// part of a truncated picture is white, or the first colour of its palette.
+DecodedPicture decodePicture(const PictureOffer& offer);
 
-// Image data first; otherwise the first local file that carriesImage would
-// accept, in the order of the data's URLs. NoImage for nullptr.
-ImportedImage importImage(const QMimeData* data);
+// Where the memory for a picture or its conversion ran out.
+QString noMemoryReason();
+
+// What the conversion of a decoded picture into cells may take beside it.
+qint64 conversionBytes(int width);
+
+// A reason as the error box shows it: a sentence ending in a Japanese full stop.
+QString asSentence(QString reason);
 
 } // namespace korvel

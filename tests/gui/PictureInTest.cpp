@@ -5,10 +5,13 @@
 #include "platform/SpeedButton.h"
 #include "platform/SpinEdit.h"
 #include "tests/support/MessageBoxWatcher.h"
+#include "tests/support/PictureFiles.h"
 #include "tests/support/PixelCheck.h"
 #include "tests/support/WindowFixture.h"
 
 #include <QBuffer>
+#include <QCursor>
+#include <QFileInfo>
 #include <QClipboard>
 #include <QDir>
 #include <QDropEvent>
@@ -20,10 +23,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <utility>
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvel {
 namespace {
@@ -50,7 +60,12 @@ protected:
         ASSERT_TRUE(folder.isValid());
     }
 
-    void paste() { key(QKeySequence::Paste); }
+    // Ctrl+V, and what it took decoded and taken in.
+    void paste()
+    {
+        key(QKeySequence::Paste);
+        waitForImport();
+    }
     void undo() { key(QKeySequence::Undo); }
 
     QString file(const QString& name, const QByteArray& bytes)
@@ -72,20 +87,36 @@ protected:
     // Whether the drag was accepted.
     bool drop(const QString& path)
     {
-        auto data = std::make_unique<QMimeData>();
-        data->setUrls({QUrl::fromLocalFile(path)});
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        return dropData(data);
+    }
+
+    bool dropText(const QString& text)
+    {
+        QMimeData data;
+        data.setText(text);
+        return dropData(data);
+    }
+    bool dropData(const QMimeData& data)
+    {
         const QPoint at(5, 5);
-        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(window.imgSrc, &enter);
         if (!enter.isAccepted())
             return false;
-        QDropEvent dropped(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(window.imgSrc, &dropped);
-        // The drop is reported once it has returned.
         QCoreApplication::processEvents();
+        waitForImport();
         return true;
     }
-
+    static void setClipboardUrls(const QList<QUrl>& urls)
+    {
+        auto* data = new QMimeData;
+        data->setUrls(urls);
+        QGuiApplication::clipboard()->setMimeData(data);
+    }
     Cells painted() const
     {
         Cells cells;
@@ -217,9 +248,7 @@ TEST_F(PictureIn, InASizeFieldTextIsPastedAsText)
 
 TEST_F(PictureIn, DroppedFiles)
 {
-    EXPECT_FALSE(drop(file("notes.txt", "a shopping list")));
-    EXPECT_FALSE(drop(file("notes.png", "a shopping list"))) << "a name is no picture";
-
+    EXPECT_FALSE(dropText("a shopping list")) << "text alone is refused";
     Probe::setAttr(window, 2, 2, ia4);
     ASSERT_TRUE(drop(pngFile("face.png", picture(8, 8, [](int x, int y) { return x == y; }))));
     EXPECT_EQ(size(), QSize(8, 8));
@@ -229,26 +258,276 @@ TEST_F(PictureIn, DroppedFiles)
     EXPECT_EQ(painted(), (Cells{{2, 2}}));
 }
 
-TEST_F(PictureIn, UndecodableFileShowsOneBoxAfterTheDropAndChangesNothing)
+// Any local file is accepted while it is dragged, since nothing may look into
+// it then; what it holds is found out after the drop.
+TEST_F(PictureIn, WhatCannotBeReadShowsOneBoxOverTheWindowAndChangesNothing)
 {
-    QByteArray broken;
-    QBuffer buffer(&broken);
-    buffer.open(QIODevice::WriteOnly);
-    picture(20, 20, [](int, int) { return true; }).save(&buffer, "PNG");
-    broken.truncate(40);
-    const QString path = file("broken.png", broken);
+    const QByteArray broken = test::pngClaiming(4, 4);
+    struct Row {
+        const char* name;
+        std::function<bool()> bring;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"a broken file dropped", [&] { return drop(file("broken.png", broken)); },
+         "「broken.png」を画像として読み込めません。\n画像データを読み込めません。"},
+        {"text named like a picture, dropped",
+         [&] { return drop(file("notes.png", "a shopping list")); },
+         "「notes.png」を画像として読み込めません。\nサポートされていない画像形式です。"},
+        {"a missing file pasted by URL",
+         [&] {
+             setClipboardUrls({QUrl::fromLocalFile(QDir(folder.path()).filePath("gone.png"))});
+             paste();
+             return true;
+         },
+         "「gone.png」を画像として読み込めません。\nファイルが見つかりません。"},
+        {"a FIFO pasted by URL",
+         [&] {
+             const QString fifo = QDir(folder.path()).filePath("fifo.png");
+             EXPECT_EQ(mkfifo(fifo.toStdString().c_str(), 0600), 0);
+             setClipboardUrls({QUrl::fromLocalFile(fifo)});
+             paste();
+             return true;
+         },
+         "「fifo.png」を画像として読み込めません。\n通常のファイルではありません。"},
+        {"broken image data pasted",
+         [&] {
+             auto* data = new QMimeData;
+             data->setData("image/png", broken);
+             QGuiApplication::clipboard()->setMimeData(data);
+             paste();
+             return true;
+         },
+         "クリップボードの内容を画像として読み込めません。\n画像データを読み込めません。"},
+        {"broken image data dropped",
+         [&] {
+             QMimeData data;
+             data.setData("image/png", broken);
+             return dropData(data);
+         },
+         "ドロップしたデータを画像として読み込めません。\n画像データを読み込めません。"},
+    };
     Probe::setAttr(window, 1, 1, ia8);
-    test::MessageBoxWatcher boxes;
-    ASSERT_TRUE(drop(path));
-    ASSERT_EQ(boxes.seen(), 1);
-    const std::string text = boxes.boxes()[0].text.toStdString();
-    const std::string cannotRead = "broken.png を画像として読み込めません。\n";
-    EXPECT_TRUE(text.starts_with(cannotRead)) << text;
-    EXPECT_GT(text.size(), cannotRead.size()) << "no reason given";
-    // Its title, icon and button; its text is checked above.
-    EXPECT_TRUE(test::isErrorBox(boxes.boxes()[0], text));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The box before took the activation, and the keys with it.
+        ASSERT_NO_FATAL_FAILURE(activate());
+        test::MessageBoxWatcher boxes;
+        ASSERT_TRUE(row.bring());
+        ASSERT_EQ(boxes.seen(), 1);
+        EXPECT_TRUE(test::isErrorBox(boxes.boxes()[0], row.text));
+        const QPoint offCentre = boxes.boxes()[0].frame.center() - window.frameGeometry().center();
+        EXPECT_LE(offCentre.manhattanLength(), 2) << "not centred over the window";
+        EXPECT_EQ(size(), QSize(50, 8));
+        EXPECT_EQ(painted(), (Cells{{1, 1}}));
+    }
+}
+
+// What Ctrl+V takes: a picture or file before text, also in a size field.
+TEST_F(PictureIn, ThePasteRuleInAndOutOfASizeField)
+{
+    // As a file manager copies a file: its URL and its path as text.
+    const auto copiedFile = [&](int width) {
+        return [this, width] {
+            const QString path = pngFile(QStringLiteral("copied%1.png").arg(width),
+                                         picture(width, 3, [](int x, int) { return x == 0; }));
+            auto* data = new QMimeData;
+            data->setUrls({QUrl::fromLocalFile(path)});
+            data->setText(path);
+            QGuiApplication::clipboard()->setMimeData(data);
+        };
+    };
+    const auto text = [] { QGuiApplication::clipboard()->setText(QStringLiteral("12")); };
+    struct Row {
+        const char* name;
+        std::function<void()> copy;
+        bool inField;
+        QSize size;
+    };
+    const Row rows[] = {
+        {"a copied file in a field", copiedFile(4), true, {4, 3}},
+        {"a copied file outside", copiedFile(5), false, {5, 3}},
+        {"text alone outside", text, false, {5, 3}},
+        {"text alone in a field", text, true, {12, 3}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.copy();
+        if (row.inField) {
+            window.seWidth->lineEdit()->setFocus();
+            window.seWidth->lineEdit()->selectAll();
+        } else {
+            window.btnClear->setFocus();
+        }
+        paste();
+        EXPECT_EQ(size(), row.size);
+        EXPECT_EQ(fields(), row.size);
+    }
+}
+
+// A slow decoder, held at a gate until the test lets it go; it notes what it
+// was given.
+class Gate {
+public:
+    std::function<DecodedPicture(const PictureOffer&)> decoder()
+    {
+        return [this](const PictureOffer& offer) {
+            std::unique_lock lock(m_mutex);
+            m_seen.push_back(offer.kind == PictureOffer::Files ? offer.paths.value(0) : QString());
+            m_changed.notify_all();
+            m_changed.wait(lock, [&] { return m_open; });
+            lock.unlock();
+            return decodePicture(offer);
+        };
+    }
+    void open()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    // Until the decoder has been given `count` pictures.
+    bool reached(qsizetype count)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(20),
+                                  [&] { return m_seen.size() >= count; });
+    }
+    QStringList seen()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_seen;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = false;
+    QStringList m_seen;
+};
+
+class SlowPictureIn : public PictureIn {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(PictureIn::SetUp());
+        Probe::decodeWith(window, gate.decoder());
+    }
+    void TearDown() override
+    {
+        gate.open();
+        waitForImport();
+        PictureIn::TearDown();
+    }
+    void pasteFile(const QString& name, int width)
+    {
+        setClipboardUrls(
+            {QUrl::fromLocalFile(pngFile(name, picture(width, 2, [](int x, int) { return x == 0; })))});
+        key(QKeySequence::Paste);
+    }
+    Gate gate;
+};
+
+// The window goes on answering while a picture decodes; one that arrives
+// during a stroke waits for its end and is a step of its own.
+TEST_F(SlowPictureIn, APictureThatArrivesDuringAStrokeWaitsForItsEnd)
+{
+    QTest::mouseClick(window.pnNumber8, Qt::LeftButton);
+    pasteFile("slow.png", 3);
+    ASSERT_TRUE(gate.reached(1));
+    QTest::mouseClick(window.pnNumber4, Qt::LeftButton);
+    QWindow* handle = window.windowHandle();
+    const auto at = [&](int x, int y) {
+        return window.imgSrc->mapTo(&window, test::cellCentre(x, y));
+    };
+    QTest::mousePress(handle, Qt::LeftButton, {}, at(10, 1));
+    QTest::mouseMove(handle, at(11, 1));
+    EXPECT_EQ(Probe::getAttr(window, 11, 1), ia4) << "the stroke paints while the picture decodes";
+    gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe::pictureWaiting(window); }, 20000));
+    QTest::mouseMove(handle, at(12, 1));
+    EXPECT_EQ(size(), QSize(50, 8)) << "taken in during the stroke";
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, at(12, 1));
+    ASSERT_EQ(size(), QSize(3, 2));
+    EXPECT_EQ(painted(), (Cells{{0, 0}, {0, 1}}));
+    EXPECT_EQ(Probe::getAttr(window, 0, 0), ia4) << "the palette's digit as it is when taken in";
+    undo();
     EXPECT_EQ(size(), QSize(50, 8));
-    EXPECT_EQ(painted(), (Cells{{1, 1}}));
+    EXPECT_EQ(painted(), (Cells{{10, 1}, {11, 1}, {12, 1}}));
+    undo();
+    EXPECT_EQ(painted(), Cells{});
+}
+
+// Of the pastes that come while one decodes, only the newest is decoded, and
+// only its picture is taken in.
+TEST_F(SlowPictureIn, ANewerPasteOvertakesTheOneDecoding)
+{
+    pasteFile("first.png", 3);
+    ASSERT_TRUE(gate.reached(1));
+    pasteFile("second.png", 5);
+    pasteFile("third.png", 7);
+    gate.open();
+    waitForImport();
+    EXPECT_EQ(size(), QSize(7, 2));
+    QStringList names;
+    for (const QString& path : gate.seen())
+        names << QFileInfo(path).fileName();
+    EXPECT_EQ(names, (QStringList{"first.png", "third.png"}));
+    undo();
+    EXPECT_EQ(size(), QSize(50, 8)) << "the thrown-away pictures left no step";
+}
+
+TEST_F(SlowPictureIn, TheBusyPointerShowsWhileAPictureDecodes)
+{
+    window.btnClear->setFocus();
+    pasteFile("slow.png", 3);
+    const auto busy = [] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        return cursor != nullptr && cursor->shape() == Qt::BusyCursor;
+    };
+    EXPECT_FALSE(busy()) << "at once";
+    EXPECT_TRUE(QTest::qWaitFor(busy, 5000));
+    gate.open();
+    waitForImport();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// A drag is decided by what it carries: no file is opened while it goes on,
+// however many it names, a FIFO among them.
+TEST_F(PictureIn, ADragOpensNoFile)
+{
+    const QString fifo = QDir(folder.path()).filePath("fifo.png");
+    ASSERT_EQ(mkfifo(fifo.toStdString().c_str(), 0600), 0);
+    QList<QUrl> urls{QUrl::fromLocalFile(fifo)};
+    for (int i = 0; i < 20000; ++i)
+        urls << QUrl::fromLocalFile(QDir(folder.path()).filePath(QStringLiteral("%1.png").arg(i)));
+    pngFile("0.png", picture(2, 2, [](int x, int y) { return x == y; }));
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, folder.path().toLocal8Bit().constData(), IN_OPEN), 0);
+    const auto opened = [&] {
+        alignas(inotify_event) char events[4096];
+        return read(watch, events, sizeof events) > 0;
+    };
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(window.imgSrc, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    for (int x = 6; x < 26; ++x) {
+        QDragMoveEvent over(QPoint(x, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(window.imgSrc, &over);
+        EXPECT_TRUE(over.isAccepted());
+    }
+    QDropEvent dropped(QPoint(26, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(window.imgSrc, &dropped);
+    EXPECT_FALSE(opened()) << "a file was opened on the window's thread";
+    test::MessageBoxWatcher boxes;
+    QCoreApplication::processEvents();
+    waitForImport();
+    close(watch);
+    EXPECT_EQ(boxes.seen(), 0);
+    EXPECT_EQ(size(), QSize(2, 2)) << "the first picture of the first 16 files";
 }
 
 TEST_F(PictureIn, PasteInThePreviewMakesOneDigitText)

@@ -1,5 +1,7 @@
 #include "tests/support/GuiTestMain.h"
 
+#include "platform/Application.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,8 @@ int runGuiTests(int argc, char** argv, void (*setUpFonts)())
         qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // As the program: the toolkit's texts in the window's language.
+    Application::loadToolkitTranslations();
     setUpFonts();
     return RUN_ALL_TESTS();
 }

@@ -3,6 +3,7 @@
 #include "app/UMain.h"
 #include "platform/Fonts.h"
 #include "platform/Image.h"
+#include "platform/WorkerThread.h"
 
 #include <QImage>
 
@@ -42,6 +43,13 @@ struct TfrmKorvelProbe {
         return s;
     }
     static void drawImage(TfrmKorvel& f) { f.DrawImage(); }
+    // What decodes the pastes and drops from now on, on the worker.
+    static void decodeWith(TfrmKorvel& f, std::function<DecodedPicture(const PictureOffer&)> decode)
+    {
+        f.FDecodePicture = std::move(decode);
+    }
+    static bool importing(const TfrmKorvel& f) { return f.wkImport->busy(); }
+    static bool pictureWaiting(const TfrmKorvel& f) { return f.FPendingPicture.has_value(); }
     static const QImage& picture(const TfrmKorvel& f) { return f.imgSrc->bitmap().image(); }
     // As set, also where no pixels could be made (a height of 0).
     static QSize bitmapSize(const TfrmKorvel& f)

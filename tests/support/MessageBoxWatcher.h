@@ -20,6 +20,8 @@ struct ShownBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons standardButtons;
     qsizetype buttons = 0;
+    // Where it opened, its frame included.
+    QRect frame;
 };
 
 // Modal boxes run their own loop, so a test can only look at one from a timer:
@@ -37,7 +39,7 @@ public:
             // whileOpen may run the event loop, and this timer with it.
             m_timer.stop();
             m_boxes.push_back({box->text(), box->windowTitle(), box->icon(), box->standardButtons(),
-                               box->buttons().size()});
+                               box->buttons().size(), box->frameGeometry()});
             if (m_whileOpen)
                 m_whileOpen(*box);
             box->done(QMessageBox::Ok);

@@ -100,6 +100,13 @@ protected:
         QTest::keySequence(target, sequence);
     }
 
+    // Until the pastes and drops made so far are decoded and taken in.
+    void waitForImport()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !TfrmKorvelProbe::importing(window); }, 20000))
+            << "the import did not end";
+    }
+
     std::string textDrawnBy(const std::function<void()>& action)
     {
         return test::textDrawnBy(window, action);

@@ -1,0 +1,124 @@
+#include "platform/WorkerThread.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+
+namespace korvel {
+
+namespace {
+
+std::atomic<bool> JobLeftRunning{false};
+
+} // namespace
+
+struct WorkerThread::Shared {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::optional<Job> waiting;
+    bool running = false;
+    // A result handed to the window's thread and not yet taken in.
+    bool delivering = false;
+    // None once the worker is destroyed: nothing more is handed to it.
+    WorkerThread* owner = nullptr;
+};
+
+WorkerThread::WorkerThread(QObject* parent)
+    : QObject(parent)
+    , m_shared(std::make_shared<Shared>())
+    , m_busyPointer(this)
+{
+    m_shared->owner = this;
+    m_thread = std::thread([shared = m_shared] { runJobs(shared); });
+}
+
+WorkerThread::~WorkerThread()
+{
+    bool running = false;
+    std::optional<Job> waiting;
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->owner = nullptr;
+        waiting = std::move(m_shared->waiting);
+        m_shared->waiting.reset();
+        running = m_shared->running;
+    }
+    m_shared->wake.notify_all();
+    if (running) {
+        JobLeftRunning = true;
+        m_thread.detach();
+    } else {
+        m_thread.join();
+    }
+}
+
+void WorkerThread::start(Job job)
+{
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->waiting = std::move(job);
+    }
+    m_shared->wake.notify_all();
+    m_busyPointer.start();
+}
+
+bool WorkerThread::busy() const
+{
+    const std::lock_guard lock(m_shared->mutex);
+    return m_shared->running || m_shared->waiting || m_shared->delivering;
+}
+
+bool WorkerThread::leftJobRunning()
+{
+    return JobLeftRunning;
+}
+
+void WorkerThread::takeIn(const std::function<void()>& done)
+{
+    bool idle = false;
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->delivering = false;
+        idle = !m_shared->running && !m_shared->waiting;
+    }
+    // Before the result, which may open a modal box.
+    if (idle)
+        m_busyPointer.stop();
+    done();
+}
+
+void WorkerThread::runJobs(const std::shared_ptr<Shared>& shared)
+{
+    for (;;) {
+        WorkerThread::Job job;
+        {
+            std::unique_lock lock(shared->mutex);
+            shared->wake.wait(lock, [&] { return !shared->owner || shared->waiting; });
+            if (!shared->owner)
+                return;
+            job = std::move(*shared->waiting);
+            shared->waiting.reset();
+            shared->running = true;
+        }
+        std::function<void()> done = job();
+        job = nullptr;
+        {
+            const std::lock_guard lock(shared->mutex);
+            shared->running = false;
+            if (shared->owner && !shared->waiting) {
+                shared->delivering = true;
+                WorkerThread* owner = shared->owner;
+                // Posted under the lock, which the worker's destructor takes
+                // before its object goes; Qt drops what is still queued then.
+                QMetaObject::invokeMethod(
+                    owner, [owner, done = std::move(done)] { owner->takeIn(done); },
+                    Qt::QueuedConnection);
+            }
+        }
+        // A result thrown away goes here, off the window's thread.
+        done = nullptr;
+    }
+}
+
+} // namespace korvel
