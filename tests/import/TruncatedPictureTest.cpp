@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QImage>
+#include <QMimeData>
+#include <QUrl>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -32,10 +34,9 @@ struct Outcome {
 
 Outcome importFile(const QString& path)
 {
-    PictureOffer offer;
-    offer.kind = PictureOffer::Files;
-    offer.paths = {path};
-    const DecodedPicture picture = decodePicture(offer);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    const DecodedPicture picture = decodePicture(takePictureOffer(&data, PictureOrigin::Drop));
     if (picture.image.isNull())
         return {picture.reason.toStdString(), {}, {}};
     PictureRows rows(picture.image);
@@ -165,6 +166,8 @@ TEST_F(TruncatedPicture, HugeHeadersAreReadOrRefused)
         {"a GIF of 8000 x 8000 with one pixel",
          test::gif(1, 1, [](int, int) { return true; }, 8000, 8000), ""},
         {"a one-bit PNG of 8192 x 8192", test::encoded(oneBit, "png"), ""},
+        {"a GIF of 9000 x 9000, past Qt's own limit",
+         test::gif(1, 1, [](int, int) { return true; }, 9000, 9000), "画像データを読み込めません。"},
         {"a BMP header of 8000 x 8000 and no row", test::bmpClaiming(8000, 8000, 0),
          "画像データを読み込めません。"},
         {"a BMP header of 8200 x 8200", test::bmpClaiming(8200, 8200, 0),

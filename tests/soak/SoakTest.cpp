@@ -197,24 +197,6 @@ struct EditState {
     int selectionLength = 0;
 };
 
-QString edited(const EditState& state, const QString& inserted)
-{
-    QString text = state.text;
-    if (state.selectionStart >= 0 && state.selectionLength > 0)
-        return text.replace(state.selectionStart, state.selectionLength, inserted);
-    return text.insert(state.cursor, inserted);
-}
-
-QString backspaced(const EditState& state)
-{
-    QString text = state.text;
-    if (state.selectionStart >= 0 && state.selectionLength > 0)
-        return text.remove(state.selectionStart, state.selectionLength);
-    if (state.cursor > 0)
-        text.remove(state.cursor - 1, 1);
-    return text;
-}
-
 // What a size field's line edit was given since its text was last set, which
 // starts Qt's undo history of a line edit afresh. A plain line edit given the
 // same goes where the field's own undo and redo go.
@@ -415,7 +397,7 @@ public:
             << m_shownAgain << ", undos " << m_undos << ", redos " << m_redos
             << ", undos and redos of a field's text " << m_fieldUndos << ", pastes " << m_pastes
             << ", drops " << m_drops << ", oldest steps dropped " << m_droppedSteps
-            << ", undecodable files reported " << m_boxesExpected;
+            << ", undecodable files reported " << m_boxesExpected.size();
         return out.str();
     }
 
@@ -716,6 +698,10 @@ private:
         else
             what = (this->*pickAction().run)();
         QCoreApplication::processEvents();
+        // A paste or drop is decoded off the window's thread; what it brought is
+        // taken in before the window is checked.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !Probe::importing(m_window); }, 20000))
+            << "the import did not end";
         // The offscreen platform leaves no window active once a box has closed,
         // where a desktop hands the activation back to the window.
         if (m_watcher.boxes().size() > m_boxesChecked && !m_window.isActiveWindow()) {
@@ -850,9 +836,10 @@ private:
             return typeChar(field, state, digit);
         }
         if (roll < 67) {
-            logEdit(field, {FieldEdit::Key, state, Qt::Key_Backspace, {}, {}});
+            const FieldEdit backspace{FieldEdit::Key, state, Qt::Key_Backspace, {}, {}};
+            expected = predicted(field, backspace);
+            logEdit(field, backspace);
             QTest::keyClick(m_handle, Qt::Key_Backspace);
-            expected = backspaced(state);
             return "Backspace";
         }
         if (roll < 74)
@@ -889,20 +876,17 @@ private:
         QString& text = textOf(next, field, m_window);
         // The field refuses what it cannot take before its line edit sees it.
         const bool typeable = isTypeable(QChar::fromLatin1(c));
+        const FieldEdit key{
+            FieldEdit::Key, state, static_cast<Qt::Key>(c), {}, QString(QChar::fromLatin1(c))};
         if (typeable)
-            text = edited(state, QString(QChar::fromLatin1(c)));
+            text = predicted(field, key);
         if (!fits(next)) {
             logEdit(field, {FieldEdit::Key, state, Qt::Key_A, Qt::ControlModifier, {}});
             QTest::keyClick(m_handle, Qt::Key_A, Qt::ControlModifier);
             return "Ctrl+A instead of a large size";
         }
         if (typeable)
-            logEdit(field,
-                    {FieldEdit::Key,
-                     state,
-                     static_cast<Qt::Key>(c),
-                     {},
-                     QString(QChar::fromLatin1(c))});
+            logEdit(field, key);
         QTest::keyClick(m_handle, c);
         m_expected = next;
         return std::string("type '") + c + "' into " + fieldName(field, m_window);
@@ -929,13 +913,13 @@ private:
             return clickIntoField();
         const EditState state = editState(field);
         QString text = pasteText();
+        const FieldEdit pasted{FieldEdit::Paste, state, {}, {}, text};
         Texts next = m_expected;
-        if (!text.isEmpty() || state.selectionLength > 0)
-            textOf(next, field, m_window) = edited(state, text);
+        textOf(next, field, m_window) = predicted(field, pasted);
         if (!fits(next))
             return move();
         QGuiApplication::clipboard()->setText(text);
-        logEdit(field, {FieldEdit::Paste, state, {}, {}, text});
+        logEdit(field, pasted);
         QTest::keyClick(m_handle, Qt::Key_V, Qt::ControlModifier);
         m_expected = next;
         return "paste \"" + text.toStdString() + "\" into " + fieldName(field, m_window);
@@ -1112,8 +1096,8 @@ private:
         } else if (roll < 30) {
             QGuiApplication::clipboard()->clear();
             what = "nothing";
-        } else if (roll < 45 && !field) {
-            // A file's URL is also text, which a size field would paste as such.
+        } else if (roll < 45) {
+            // Also in a size field: a file comes before text.
             image = randomPicture();
             const QString path = QDir(m_folder.path()).filePath(QStringLiteral("copied.png"));
             EXPECT_TRUE(image->save(path, "PNG"));
@@ -1146,12 +1130,10 @@ private:
         const std::uint32_t roll = below(100);
         std::optional<QImage> image;
         QString name;
-        if (roll < 20) {
-            name = QStringLiteral("notes.txt");
-        } else if (roll < 35) {
+        if (roll < 35) {
             // The box that follows takes the mouse from whatever held it.
             releaseAll();
-            name = QString::fromLatin1(BrokenFileName);
+            name = roll < 20 ? QStringLiteral("notes.txt") : QString::fromLatin1(BrokenFileName);
         } else {
             image = randomPicture();
             name = QStringLiteral("dropped.png");
@@ -1165,10 +1147,8 @@ private:
         const QPoint at = pointIn(target->rect());
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(target, &enter);
-        const bool picture = name != QStringLiteral("notes.txt");
-        EXPECT_EQ(enter.isAccepted(), picture) << what;
-        if (!enter.isAccepted())
-            return "drag " + what + ", refused";
+        // What the file holds is found out after the drop.
+        EXPECT_TRUE(enter.isAccepted()) << what;
         QDragMoveEvent over(pointIn(target->rect()), Qt::CopyAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(target, &over);
         EXPECT_TRUE(over.isAccepted()) << what;
@@ -1180,7 +1160,7 @@ private:
                 loadPicture(*image);
                 ++m_drops;
             } else {
-                ++m_boxesExpected;
+                m_boxesExpected.push_back(name);
             }
         }
         m_repaint = image && !painting();
@@ -1288,6 +1268,16 @@ private:
         logOf(field).edits.push_back(edit);
     }
     void restartLog(const SpinEdit* field, const QString& text) { logOf(field) = {text, {}}; }
+    // What the field will hold after `edit`: what a plain line edit holds once
+    // given the field's edits so far and then it.
+    QString predicted(const SpinEdit* field, const FieldEdit& edit)
+    {
+        FieldLog log = logOf(field);
+        log.edits.push_back(edit);
+        QLineEdit line;
+        replay(line, log);
+        return line.text();
+    }
 
     // The painted cells that a size of w x h shows and the current one hides.
     void countShownAgain(std::int32_t w, std::int32_t h)
@@ -1490,16 +1480,18 @@ private:
     void checkBoxes()
     {
         const std::vector<test::ShownBox>& boxes = m_watcher.boxes();
-        const std::string message = std::string(BrokenFileName) + " を画像として読み込めません。";
         for (std::size_t i = m_boxesChecked; i < boxes.size(); ++i) {
             const std::string text = boxes[i].text.toStdString();
-            if (i < static_cast<std::size_t>(m_boxesExpected))
-                EXPECT_EQ(text.rfind(message, 0), 0u) << "error box: " << text;
+            if (i < m_boxesExpected.size())
+                EXPECT_EQ(text.rfind("「" + m_boxesExpected[i].toStdString()
+                                         + "」を画像として読み込めません。\n",
+                                     0),
+                          0u)
+                    << "error box: " << text;
             else
                 ADD_FAILURE() << "error box: " << text;
         }
-        EXPECT_GE(boxes.size(), static_cast<std::size_t>(m_boxesExpected))
-            << "no error box for the undecodable file";
+        EXPECT_GE(boxes.size(), m_boxesExpected.size()) << "no error box for the undecodable file";
         m_boxesChecked = boxes.size();
     }
 
@@ -1577,7 +1569,8 @@ private:
     std::uint32_t m_randomBefore = 0;
 
     QTemporaryDir m_folder;
-    int m_boxesExpected = 0;
+    // The files each error box so far must name.
+    std::vector<QString> m_boxesExpected;
     std::size_t m_boxesChecked = 0;
 
     Texts m_before;

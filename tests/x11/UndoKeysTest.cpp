@@ -58,6 +58,7 @@ TEST_F(UndoKeys, PasteOnARealXServer)
     QGuiApplication::clipboard()->setImage(image);
     window.btnClear->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    waitForImport();
     ASSERT_EQ(Probe::width(window), 2);
     EXPECT_EQ(Probe::getAttr(window, 0, 0), iaRandom);
     EXPECT_EQ(Probe::getAttr(window, 1, 0), iaNone);
