@@ -2,6 +2,7 @@
 
 #include "app/PreviewFace.h"
 #include "platform/Application.h"
+#include "platform/AutoScroll.h"
 #include "platform/Bevel.h"
 #include "platform/Clipboard.h"
 #include "platform/Colors.h"
@@ -11,9 +12,9 @@
 #include "platform/Fonts.h"
 #include "platform/Image.h"
 #include "platform/ImageImport.h"
-#include "platform/PictureRows.h"
 #include "platform/KeyAction.h"
 #include "platform/Panel.h"
+#include "platform/PictureRows.h"
 #include "platform/PushButton.h"
 #include "platform/ScrollBox.h"
 #include "platform/SpeedButton.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalBlocker>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -198,6 +200,24 @@ void TfrmKorvel::CreateControls()
     actRedo = new KeyAction(
         this, QKeySequence::keyBindings(QKeySequence::Redo) << QKeySequence(Qt::CTRL | Qt::Key_Y));
     actPaste = new KeyAction(this, QKeySequence::keyBindings(QKeySequence::Paste));
+    actCopy = new KeyAction(this, QKeySequence::keyBindings(QKeySequence::Copy),
+                            KeyAction::Repeat::Once);
+    // A digit on the top row or the keypad; a letter in either case.
+    const auto Digit = [this](Qt::Key Key) {
+        return new KeyAction(this, {QKeySequence(Key), QKeySequence(Qt::KeypadModifier | Key)},
+                             KeyAction::Repeat::Once);
+    };
+    const auto Letter = [this](Qt::Key Key) {
+        return new KeyAction(this, {QKeySequence(Key), QKeySequence(Qt::SHIFT | Key)},
+                             KeyAction::Repeat::Once);
+    };
+    actNumber0 = Digit(Qt::Key_0);
+    actNumber4 = Digit(Qt::Key_4);
+    actNumber6 = Digit(Qt::Key_6);
+    actNumber8 = Digit(Qt::Key_8);
+    actNumber9 = Digit(Qt::Key_9);
+    actRandom = Letter(Qt::Key_R);
+    actPreview = Letter(Qt::Key_P);
     for (SpinEdit* field : {seWidth, seHeight}) {
         actUndo->takeFrom(field->lineEdit());
         actRedo->takeFrom(field->lineEdit());
@@ -209,9 +229,26 @@ void TfrmKorvel::CreateControls()
         });
     }
     wkImport = new WorkerThread(this);
+    asPicture = new AutoScroll(ScrollBox1, CellPitch);
     dtPicture = new DropTarget(this);
     dtPicture->watch(imgSrc);
     dtPicture->watch(ScrollBox1->viewport());
+
+    for (Panel* Choice : {pnNumber0, pnNumber4, pnNumber6, pnNumber8, pnNumber9}) {
+        Choice->setToolTip(QStringLiteral("数字の %1 で塗る (%1)").arg(Choice->caption()));
+        Choice->setAccessibleName(Choice->caption());
+    }
+    pnRandom->setToolTip(
+        QStringLiteral("穴のある数字のどれかで塗る（どの数字かはコピーのたびに選び直す）(R)"));
+    pnRandom->setAccessibleName(QStringLiteral("R"));
+    pnCurrent->setToolTip(QStringLiteral("いま塗る数字"));
+    seWidth->setToolTip(QStringLiteral("幅（マス数）"));
+    seWidth->setAccessibleName(QStringLiteral("幅"));
+    seHeight->setToolTip(QStringLiteral("高さ（マス数）"));
+    seHeight->setAccessibleName(QStringLiteral("高さ"));
+    btnClear->setToolTip(QStringLiteral("すべてのマスを空にする"));
+    btnCopy->setToolTip(QStringLiteral("数字の列と説明の一行をクリップボードにコピー (Ctrl+C)"));
+    sbPreview->setToolTip(QStringLiteral("塗りつぶした後の見え方の表示を切り替える (P)"));
 
     setTabOrder(btnClear, btnCopy);
     setTabOrder(btnCopy, seWidth);
@@ -237,6 +274,17 @@ void TfrmKorvel::BindHandlers()
     bindHandler(actUndo, &KeyAction::triggered, this, &TfrmKorvel::actUndoExecute);
     bindHandler(actRedo, &KeyAction::triggered, this, &TfrmKorvel::actRedoExecute);
     bindHandler(actPaste, &KeyAction::triggered, this, &TfrmKorvel::actPasteExecute);
+    bindHandler(actCopy, &KeyAction::triggered, this, &TfrmKorvel::actCopyExecute);
+    for (auto [Action, Choice] :
+         {std::pair{actNumber0, pnNumber0}, std::pair{actNumber4, pnNumber4},
+          std::pair{actNumber6, pnNumber6}, std::pair{actNumber8, pnNumber8},
+          std::pair{actNumber9, pnNumber9}, std::pair{actRandom, pnRandom}})
+        bindHandler(Action, &KeyAction::triggered, this,
+                    [this, Choice = Choice] { actPaletteExecute(Choice); });
+    bindHandler(actPreview, &KeyAction::triggered, this, &TfrmKorvel::actPreviewExecute);
+    bindHandler(seWidth, &SpinEdit::entered, this, [this] { SizeEditEnter(seWidth); });
+    bindHandler(seHeight, &SpinEdit::entered, this, [this] { SizeEditEnter(seHeight); });
+    bindHandler(asPicture, &AutoScroll::scrolled, this, &TfrmKorvel::asPictureScrolled);
     bindHandler(dtPicture, &DropTarget::dropped, this, &TfrmKorvel::dtPictureDragDrop);
 }
 
@@ -246,6 +294,7 @@ void TfrmKorvel::FormCreate(QObject*)
     setWindowTitle(Title);
     SetImageSize(50, 8);
     FCurrentAttr = iaRandom;
+    ShowPointer();
 }
 
 void TfrmKorvel::OnPaletteClick(QObject* Sender)
@@ -289,9 +338,10 @@ void TfrmKorvel::imgSrcMouseDown(QObject*, TMouseButton Button, TShiftState Shif
         EndStep(skStroke);
     ButtonDown[Button] = true;
     if (StartsStroke)
-        StartStroke(X, Y);
+        StartStroke(X, Y, Shift.Keys.testFlag(Qt::ShiftModifier));
     else
         ContinueStroke(X, Y);
+    FollowStroke(X, Y);
 }
 
 void TfrmKorvel::imgSrcMouseMove(QObject*, TShiftState Shift, int X, int Y)
@@ -303,6 +353,7 @@ void TfrmKorvel::imgSrcMouseMove(QObject*, TShiftState Shift, int X, int Y)
     SyncButtonDown(Shift);
     LoadPendingPicture();
     ContinueStroke(X, Y);
+    FollowStroke(X, Y);
 }
 
 void TfrmKorvel::imgSrcMouseUp(QObject*, TMouseButton Button, TShiftState, int, int)
@@ -310,6 +361,7 @@ void TfrmKorvel::imgSrcMouseUp(QObject*, TMouseButton Button, TShiftState, int, 
     ButtonDown[Button] = false;
     if (!Painting()) {
         FStrokeCell.reset();
+        asPicture->stop();
         EndStep(skStroke);
         LoadPendingPicture();
     }
@@ -324,6 +376,7 @@ void TfrmKorvel::sbPreviewClick(QObject*)
     }
     SizeBitmap();
     DrawImage();
+    ShowPointer();
 }
 
 void TfrmKorvel::btnClearClick(QObject*)
@@ -332,6 +385,7 @@ void TfrmKorvel::btnClearClick(QObject*)
     ClearImage();
     DrawImage();
     EndStep(skClear);
+    FLineStart.reset();
 }
 
 void TfrmKorvel::btnCopyClick(QObject*)
@@ -340,6 +394,7 @@ void TfrmKorvel::btnCopyClick(QObject*)
     MakeText(D);
     const std::string T = ClipboardText(D);
     clipboard().setText(QString::fromUtf8(T));
+    ShowCopied();
 }
 
 void TfrmKorvel::SizeChange(QObject*)
@@ -361,19 +416,30 @@ void TfrmKorvel::SizeEditDone(QObject*)
     EndStep(skSize);
 }
 
-// Inside a size field just edited, undo is the field's own; elsewhere the picture's.
+// A size field's own edits, typed since the focus came in and the last step
+// was recorded, are undone first; then the picture's steps, from the field too.
+void TfrmKorvel::SizeEditEnter(QObject*)
+{
+    ForgetFieldUndo();
+}
+
+// Not while painting, for the field's edits no more than the picture's.
 void TfrmKorvel::actUndoExecute(QObject*)
 {
-    if (EditingSizeField())
-        static_cast<QLineEdit*>(QApplication::focusWidget())->undo();
+    if (Painting())
+        return;
+    if (QLineEdit* Edit = FocusedSizeEdit(); Edit != nullptr && Edit->isUndoAvailable())
+        Edit->undo();
     else
         UndoImage();
 }
 
 void TfrmKorvel::actRedoExecute(QObject*)
 {
-    if (EditingSizeField())
-        static_cast<QLineEdit*>(QApplication::focusWidget())->redo();
+    if (Painting())
+        return;
+    if (QLineEdit* Edit = FocusedSizeEdit(); Edit != nullptr && Edit->isRedoAvailable())
+        Edit->redo();
     else
         RedoImage();
 }
@@ -382,7 +448,38 @@ void TfrmKorvel::actPasteExecute(QObject*)
 {
     if (Painting())
         return;
-    StartImport(takePictureOffer(QGuiApplication::clipboard()->mimeData(), PictureOrigin::Clipboard));
+    StartImport(
+        takePictureOffer(QGuiApplication::clipboard()->mimeData(), PictureOrigin::Clipboard));
+}
+
+// The keys act as the controls they stand for, outside a stroke.
+void TfrmKorvel::actCopyExecute(QObject*)
+{
+    if (!Painting())
+        btnCopyClick(btnCopy);
+}
+
+void TfrmKorvel::actPaletteExecute(Panel* Choice)
+{
+    if (!Painting())
+        OnPaletteClick(Choice);
+}
+
+void TfrmKorvel::actPreviewExecute(QObject*)
+{
+    if (!Painting())
+        sbPreview->click();
+}
+
+// The stroke goes on under the pointer as the picture moves beneath it.
+void TfrmKorvel::asPictureScrolled(QObject*)
+{
+    if (!Painting()) {
+        asPicture->stop();
+        return;
+    }
+    const QPoint At = imgSrc->mapFrom(ScrollBox1->viewport(), asPicture->pointer());
+    ContinueStroke(At.x(), At.y());
 }
 
 void TfrmKorvel::dtPictureDragDrop(QObject*, const PictureOffer& Offer)
@@ -403,6 +500,7 @@ void TfrmKorvel::SetImageSize(std::int32_t W, std::int32_t H)
     SizeBitmap();
     ResizeImageData(FImageData, W, H);
     DrawImage();
+    FLineStart.reset();
 }
 
 void TfrmKorvel::SizeBitmap()
@@ -433,6 +531,7 @@ void TfrmKorvel::EndStep(TStepKind Kind)
         return;
     FHistory.end(FImageData, FImageWidth, FImageHeight);
     FStep = skNone;
+    ForgetFieldUndo();
 }
 
 void TfrmKorvel::UndoImage()
@@ -514,11 +613,12 @@ void TfrmKorvel::LoadPicture(const TPictureImport& Import)
 }
 
 // A size the history or a picture set, in the bitmap and the fields, without
-// running SizeChange.
+// running SizeChange; the picture is another, so no line starts from it.
 void TfrmKorvel::ShowImageSize(std::int32_t W, std::int32_t H)
 {
     FImageWidth = W;
     FImageHeight = H;
+    FLineStart.reset();
     SizeBitmap();
     const QSignalBlocker blockWidth(seWidth);
     const QSignalBlocker blockHeight(seHeight);
@@ -526,11 +626,31 @@ void TfrmKorvel::ShowImageSize(std::int32_t W, std::int32_t H)
     seHeight->setText(QString::number(H));
 }
 
-bool TfrmKorvel::EditingSizeField() const
+QLineEdit* TfrmKorvel::FocusedSizeEdit() const
 {
-    const QWidget* focus = QApplication::focusWidget();
-    return FStep == skSize && focus != nullptr
-        && (focus == seWidth->lineEdit() || focus == seHeight->lineEdit());
+    QWidget* Focus = QApplication::focusWidget();
+    for (SpinEdit* Field : {seWidth, seHeight})
+        if (Focus == Field->lineEdit())
+            return Field->lineEdit();
+    return nullptr;
+}
+
+void TfrmKorvel::ForgetFieldUndo()
+{
+    seWidth->clearUndo();
+    seHeight->clearUndo();
+}
+
+// A cross where a click paints; the preview takes no painting.
+void TfrmKorvel::ShowPointer()
+{
+    imgSrc->setCursor(sbPreview->Down() ? Qt::ForbiddenCursor : Qt::CrossCursor);
+}
+
+void TfrmKorvel::ShowCopied()
+{
+    QToolTip::showText(btnCopy->mapToGlobal(QPoint(btnCopy->width() / 2, btnCopy->height())),
+                       QStringLiteral("コピーしました"), btnCopy, {}, 1500);
 }
 
 TImageAttr TfrmKorvel::GetAttr(std::int32_t X, std::int32_t Y) const
@@ -613,8 +733,9 @@ bool TfrmKorvel::GetStrokeAttr(TImageAttr& Attr) const
     return true;
 }
 
-// The first press of a stroke sets only the cell under it.
-void TfrmKorvel::StartStroke(int X, int Y)
+// The first press of a stroke sets only the cell under it; with Shift, the
+// line to it from the last cell the stroke before set, where there is one.
+void TfrmKorvel::StartStroke(int X, int Y, bool FromLastCell)
 {
     TImageAttr Attr;
     if (!GetStrokeAttr(Attr)) {
@@ -623,8 +744,12 @@ void TfrmKorvel::StartStroke(int X, int Y)
     }
     RecordStep(skStroke);
     FStrokeCell = CellAt(X, Y);
-    if (InCellArea(X, Y))
+    if (FromLastCell && FLineStart) {
+        SetStrokeCells(LineCells(*FLineStart, *FStrokeCell, FImageWidth, FImageHeight), Attr);
+    } else if (InCellArea(X, Y)) {
         SetAttr(FStrokeCell->x, FStrokeCell->y, Attr);
+        FLineStart = FStrokeCell;
+    }
 }
 
 // Every later event of the stroke sets the cells between the last reported
@@ -639,9 +764,24 @@ void TfrmKorvel::ContinueStroke(int X, int Y)
     }
     const CellPoint From = *FStrokeCell;
     FStrokeCell = CellAt(X, Y);
-    const std::vector<CellPoint> Cells = LineCells(From, *FStrokeCell, FImageWidth, FImageHeight);
-    if (!Cells.empty())
-        SetAttrs(Cells, Attr);
+    SetStrokeCells(LineCells(From, *FStrokeCell, FImageWidth, FImageHeight), Attr);
+}
+
+void TfrmKorvel::SetStrokeCells(const std::vector<CellPoint>& Cells, TImageAttr Attr)
+{
+    if (Cells.empty())
+        return;
+    SetAttrs(Cells, Attr);
+    FLineStart = Cells.back();
+}
+
+// Near the scroll box's edge, the picture scrolls under a stroke.
+void TfrmKorvel::FollowStroke(int X, int Y)
+{
+    if (Painting())
+        asPicture->follow(imgSrc->mapTo(ScrollBox1->viewport(), QPoint(X, Y)));
+    else
+        asPicture->stop();
 }
 
 bool TfrmKorvel::InCellArea(int X, int Y) const

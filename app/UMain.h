@@ -17,8 +17,11 @@
 #include <span>
 #include <string>
 
+class QLineEdit;
+
 namespace korvel {
 
+class AutoScroll;
 class Bevel;
 class DropTarget;
 class KeyAction;
@@ -71,6 +74,15 @@ public:
     KeyAction* actUndo = nullptr;
     KeyAction* actRedo = nullptr;
     KeyAction* actPaste = nullptr;
+    KeyAction* actCopy = nullptr;
+    KeyAction* actNumber0 = nullptr;
+    KeyAction* actNumber4 = nullptr;
+    KeyAction* actNumber6 = nullptr;
+    KeyAction* actNumber8 = nullptr;
+    KeyAction* actNumber9 = nullptr;
+    KeyAction* actRandom = nullptr;
+    KeyAction* actPreview = nullptr;
+    AutoScroll* asPicture = nullptr;
     DropTarget* dtPicture = nullptr;
     WorkerThread* wkImport = nullptr;
 
@@ -84,9 +96,14 @@ public:
     void btnCopyClick(QObject* Sender);
     void SizeChange(QObject* Sender);
     void SizeEditDone(QObject* Sender);
+    void SizeEditEnter(QObject* Sender);
     void actUndoExecute(QObject* Sender);
     void actRedoExecute(QObject* Sender);
     void actPasteExecute(QObject* Sender);
+    void actCopyExecute(QObject* Sender);
+    void actPaletteExecute(Panel* Choice);
+    void actPreviewExecute(QObject* Sender);
+    void asPictureScrolled(QObject* Sender);
     void dtPictureDragDrop(QObject* Sender, const PictureOffer& Offer);
 
 private:
@@ -115,11 +132,16 @@ private:
     void PictureImported(const TPictureImport& Import);
     void LoadPendingPicture();
     void LoadPicture(const TPictureImport& Import);
-    bool EditingSizeField() const;
+    QLineEdit* FocusedSizeEdit() const;
+    void ForgetFieldUndo();
+    void ShowPointer();
+    void ShowCopied();
 
     bool GetStrokeAttr(TImageAttr& Attr) const;
-    void StartStroke(int X, int Y);
+    void StartStroke(int X, int Y, bool FromLastCell);
     void ContinueStroke(int X, int Y);
+    void SetStrokeCells(const std::vector<CellPoint>& Cells, TImageAttr Attr);
+    void FollowStroke(int X, int Y);
     bool InCellArea(int X, int Y) const;
 
     std::int32_t FImageWidth = 0;
@@ -131,6 +153,9 @@ private:
     // The cell of the stroke's last reported position, where its next line
     // starts; none outside a stroke.
     std::optional<CellPoint> FStrokeCell;
+    // The last cell inside the grid that the last stroke set, where a
+    // Shift+press draws its line from; forgotten when the picture is replaced.
+    std::optional<CellPoint> FLineStart;
     ImageHistory FHistory;
     TStepKind FStep = skNone;
     // A picture taken in during a stroke, loaded once no painting button is held.

@@ -86,7 +86,9 @@ int main(int argc, char** argv)
         QByteArray bytes;
     };
     const Case cases[] = {
-        {"GIF, 8000 x 8000 screen", korvel::test::gif(1, 1, [](int, int) { return true; }, 8000, 8000)},
+        {"GIF, 8000 x 8000 screen",
+         korvel::test::gif(
+             1, 1, [](int, int) { return true; }, 8000, 8000)},
         {"PNG, 1-bit 8192 x 8192", compressedPng(oneBit)},
         {"BMP, 32-bit 8000 x 8000 header", korvel::test::bmpClaiming(8000, 8000, 0)},
         {"PNG, 4000 x 3000 photo-sized", korvel::test::encoded(stripes(4000, 3000), "png")},
@@ -114,7 +116,9 @@ int main(int argc, char** argv)
         const qint64 ms = timer.elapsed();
         const QString outcome = boxes.seen() > 0
             ? QStringLiteral("refused: ") + boxes.boxes()[0].text.section(u'\n', 1)
-            : QStringLiteral("read: %1 x %2 cells").arg(Probe::width(window)).arg(Probe::height(window));
+            : QStringLiteral("read: %1 x %2 cells")
+                  .arg(Probe::width(window))
+                  .arg(Probe::height(window));
         std::printf("%-34s %8lld bytes: peak growth %6.1f MB, %5lld ms, %s\n", c.name,
                     static_cast<long long>(c.bytes.size()), statusMegabytes("VmHWM:") - before, ms,
                     outcome.toUtf8().constData());

@@ -1,6 +1,7 @@
 #include "platform/DesktopSession.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QtGlobal>
 
 #include <wayland-client.h>
@@ -15,15 +16,28 @@
 namespace korvel {
 namespace {
 
-bool platformChosen(int argc, char** argv)
+// The platforms named on the command line, or else in QT_QPA_PLATFORM, as
+// Qt reads them: a list apart at ";", each name before its ":" options.
+// Empty where none is named.
+QByteArrayList chosenPlatforms(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return true;
+    QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
-            return true;
+            chosen = argv[i + 1];
     }
-    return false;
+    QByteArrayList names;
+    for (const QByteArray& entry : chosen.split(';')) {
+        const QByteArray name = entry.split(':').value(0).trimmed();
+        if (!name.isEmpty())
+            names << name;
+    }
+    return names;
+}
+
+bool isWayland(const QByteArray& platform)
+{
+    return platform.startsWith("wayland");
 }
 
 bool xServerAnswers()
@@ -42,12 +56,10 @@ void logToStandardError(const char* format, va_list arguments)
     std::vfprintf(stderr, format, arguments);
 }
 
-// The client library is loaded only where a Wayland session is named: an X
-// session never needs it, and loading it is part of every start.
+// The client library is loaded only where a Wayland session or platform is
+// named: an X session never needs it, and loading it is part of every start.
 bool waylandCompositorAnswers()
 {
-    if (!qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && qgetenv("XDG_SESSION_TYPE") != "wayland")
-        return false;
     // A socket handed over in WAYLAND_SOCKET serves one connection only: Qt's.
     if (qEnvironmentVariableIsSet("WAYLAND_SOCKET"))
         return true;
@@ -79,7 +91,21 @@ bool waylandCompositorAnswers()
 
 bool DesktopSession::reachable(int argc, char** argv)
 {
-    return platformChosen(argc, argv) || xServerAnswers() || waylandCompositorAnswers();
+    const QByteArrayList chosen = chosenPlatforms(argc, argv);
+    if (chosen.isEmpty()) {
+        const bool waylandNamed = qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
+            || qgetenv("XDG_SESSION_TYPE") == "wayland";
+        return xServerAnswers() || (waylandNamed && waylandCompositorAnswers());
+    }
+    for (const QByteArray& platform : chosen) {
+        if (platform != "xcb" && !isWayland(platform))
+            return true;
+    }
+    for (const QByteArray& platform : chosen) {
+        if (platform == "xcb" ? xServerAnswers() : waylandCompositorAnswers())
+            return true;
+    }
+    return false;
 }
 
 void DesktopSession::reportUnreachable()

@@ -7,9 +7,10 @@ namespace korvel {
 
 class DesktopSession {
 public:
-    // Whether Qt will find a window system. A platform chosen with
-    // QT_QPA_PLATFORM or -platform is left to Qt; otherwise one of the window
-    // systems Qt tries has to accept a connection: the X server that DISPLAY
+    // Whether Qt will find a window system. Where QT_QPA_PLATFORM or -platform
+    // names only X11 (xcb) and Wayland platforms, one of them has to accept a
+    // connection; any other platform named is left to Qt. Where none is named,
+    // one of the window systems Qt tries has to: the X server that DISPLAY
     // names, or the Wayland compositor where WAYLAND_DISPLAY or XDG_SESSION_TYPE
     // points Qt at one. Before the application object exists.
     static bool reachable(int argc, char** argv);

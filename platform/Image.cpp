@@ -84,7 +84,7 @@ void Image::mousePressEvent(QMouseEvent* event)
     if (!ToMouseButton(event->button(), button))
         return;
     const QPoint p = wholePixel(this, event);
-    emit mouseDown(this, button, event->buttons(), p.x(), p.y());
+    emit mouseDown(this, button, {event->buttons(), event->modifiers()}, p.x(), p.y());
 }
 
 void Image::mouseDoubleClickEvent(QMouseEvent* event)
@@ -95,7 +95,7 @@ void Image::mouseDoubleClickEvent(QMouseEvent* event)
 void Image::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint p = wholePixel(this, event);
-    emit mouseMove(this, event->buttons(), p.x(), p.y());
+    emit mouseMove(this, {event->buttons(), event->modifiers()}, p.x(), p.y());
 }
 
 void Image::mouseReleaseEvent(QMouseEvent* event)
@@ -104,7 +104,7 @@ void Image::mouseReleaseEvent(QMouseEvent* event)
     if (!ToMouseButton(event->button(), button))
         return;
     const QPoint p = wholePixel(this, event);
-    emit mouseUp(this, button, event->buttons(), p.x(), p.y());
+    emit mouseUp(this, button, {event->buttons(), event->modifiers()}, p.x(), p.y());
 }
 
 } // namespace korvel

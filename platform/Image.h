@@ -11,8 +11,11 @@ namespace korvel {
 // The mouse buttons the window's handlers know, in the toolkit's order.
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
-// The buttons that a mouse event reports as held.
-using TShiftState = Qt::MouseButtons;
+// What a mouse event reports as held: its buttons, and the keyboard's modifiers.
+struct TShiftState {
+    Qt::MouseButtons Buttons;
+    Qt::KeyboardModifiers Keys;
+};
 
 constexpr Qt::MouseButton QtButton(TMouseButton button)
 {
@@ -29,7 +32,7 @@ constexpr Qt::MouseButton QtButton(TMouseButton button)
 
 inline bool IsHeld(TShiftState shift, TMouseButton button)
 {
-    return shift.testFlag(QtButton(button));
+    return shift.Buttons.testFlag(QtButton(button));
 }
 
 // Stands in for the toolkit's picture control: shows its bitmap unscaled at its

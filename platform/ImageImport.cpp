@@ -71,7 +71,8 @@ bool isIndexed(QImage::Format format)
 
 qint64 imageBytes(QSize size, QImage::Format format)
 {
-    const int bits = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+    const int bits
+        = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
     // QImage pads each row to 32 bits.
     const qint64 rowBytes = ((qint64{size.width()} * bits + 31) >> 5) << 2;
     return rowBytes * size.height();

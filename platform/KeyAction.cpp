@@ -6,7 +6,7 @@
 
 namespace korvel {
 
-KeyAction::KeyAction(QWidget* window, const QList<QKeySequence>& keys)
+KeyAction::KeyAction(QWidget* window, const QList<QKeySequence>& keys, Repeat repeat)
     : QObject(window)
 {
     for (const QKeySequence& key : keys) {
@@ -15,6 +15,7 @@ KeyAction::KeyAction(QWidget* window, const QList<QKeySequence>& keys)
         m_keys << key;
         auto* shortcut = new QShortcut(key, window);
         shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setAutoRepeat(repeat == Repeat::WhileHeld);
         connect(shortcut, &QShortcut::activated, this, [this] { emit triggered(this); });
     }
 }

@@ -18,9 +18,11 @@ namespace korvel {
 class KeyAction : public QObject {
     Q_OBJECT
 public:
+    enum class Repeat { WhileHeld, Once };
+
     // Keys bound twice on a platform count once: Qt fires neither of two
-    // shortcuts with the same key.
-    KeyAction(QWidget* window, const QList<QKeySequence>& keys);
+    // shortcuts with the same key. Once: a held key triggers it once.
+    KeyAction(QWidget* window, const QList<QKeySequence>& keys, Repeat repeat = Repeat::WhileHeld);
 
     // The widget (a line edit, whose undo and paste keys are its own) lets the
     // keys reach the action instead, whenever `when` says so (always without it).

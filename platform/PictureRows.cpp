@@ -7,9 +7,9 @@ namespace korvel {
 
 PictureRows::PictureRows(const QImage& image)
     : m_image(image)
-    , m_stripRows(static_cast<int>(std::clamp<qsizetype>(
-          StripBytes / std::max<qsizetype>(qsizetype{4} * image.width(), 1), 1,
-          std::max(image.height(), 1))))
+    , m_stripRows(static_cast<int>(
+          std::clamp<qsizetype>(StripBytes / std::max<qsizetype>(qsizetype{4} * image.width(), 1),
+                                1, std::max(image.height(), 1))))
 {
 }
 
@@ -22,8 +22,8 @@ const std::uint8_t* PictureRows::row(std::int32_t y)
         const int rows = std::min(m_stripRows, m_image.height() - y);
         // The strip's rows stay where the decoder put them; only the converted
         // copy is new.
-        QImage rowsInPlace(m_image.constScanLine(y), m_image.width(), rows,
-                           m_image.bytesPerLine(), m_image.format());
+        QImage rowsInPlace(m_image.constScanLine(y), m_image.width(), rows, m_image.bytesPerLine(),
+                           m_image.format());
         rowsInPlace.setColorTable(m_image.colorTable());
         m_strip = rowsInPlace.convertToFormat(QImage::Format_RGBA8888);
         // Caught where the job that reads the rows began, off Qt's frames.

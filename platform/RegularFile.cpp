@@ -36,7 +36,7 @@ RegularFile::RegularFile(const QString& path)
         return;
     }
     // Asked of the open descriptor, so that the file checked is the file read.
-    struct stat status {};
+    struct stat status { };
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
         m_reason = QStringLiteral("通常のファイルではありません。");

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMimeData>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QToolButton>
 
@@ -104,6 +105,22 @@ void SpinEdit::setText(const QString& text)
     m_edit->setText(text);
 }
 
+void SpinEdit::clearUndo()
+{
+    // A line edit starts its undo history afresh whenever its text is set.
+    const QSignalBlocker blocker(m_edit);
+    const int cursor = m_edit->cursorPosition();
+    const int start = m_edit->selectionStart();
+    const int length = m_edit->selectionLength();
+    m_edit->setText(m_edit->text());
+    if (start < 0)
+        m_edit->setCursorPosition(cursor);
+    else if (cursor == start)
+        m_edit->setSelection(start + length, -length);
+    else
+        m_edit->setSelection(start, length);
+}
+
 int SpinEdit::value() const
 {
     const QByteArray bytes = m_edit->text().toUtf8();
@@ -124,6 +141,9 @@ bool SpinEdit::eventFilter(QObject* watched, QEvent* event)
         return filterDrop(*static_cast<QDropEvent*>(event));
     case QEvent::FocusOut:
         onFocusOut();
+        return false;
+    case QEvent::FocusIn:
+        emit entered();
         return false;
     default:
         return false;

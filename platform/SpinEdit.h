@@ -23,6 +23,10 @@ public:
     // The text read as an integer; a text that is none reads as the minimum.
     int value() const;
 
+    // Forgets the line edit's own undo and redo; the text, cursor and selection
+    // stay as they are.
+    void clearUndo();
+
     QLineEdit* lineEdit() const { return m_edit; }
     QToolButton* upButton() const { return m_up; }
     QToolButton* downButton() const { return m_down; }
@@ -35,6 +39,8 @@ signals:
     // The field was left for another control of its window, after its rewrite
     // on leaving. A click on a spin button takes the focus into the field.
     void editingFinished();
+    // The focus came into the field, before the key or click that brought it.
+    void entered();
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -10,11 +10,11 @@
 #include "tests/support/WindowFixture.h"
 
 #include <QBuffer>
-#include <QCursor>
-#include <QFileInfo>
 #include <QClipboard>
+#include <QCursor>
 #include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
@@ -421,8 +421,8 @@ protected:
     }
     void pasteFile(const QString& name, int width)
     {
-        setClipboardUrls(
-            {QUrl::fromLocalFile(pngFile(name, picture(width, 2, [](int x, int) { return x == 0; })))});
+        setClipboardUrls({QUrl::fromLocalFile(
+            pngFile(name, picture(width, 2, [](int x, int) { return x == 0; })))});
         key(QKeySequence::Paste);
     }
     Gate gate;
@@ -437,9 +437,8 @@ TEST_F(SlowPictureIn, APictureThatArrivesDuringAStrokeWaitsForItsEnd)
     ASSERT_TRUE(gate.reached(1));
     QTest::mouseClick(window.pnNumber4, Qt::LeftButton);
     QWindow* handle = window.windowHandle();
-    const auto at = [&](int x, int y) {
-        return window.imgSrc->mapTo(&window, test::cellCentre(x, y));
-    };
+    const auto at
+        = [&](int x, int y) { return window.imgSrc->mapTo(&window, test::cellCentre(x, y)); };
     QTest::mousePress(handle, Qt::LeftButton, {}, at(10, 1));
     QTest::mouseMove(handle, at(11, 1));
     EXPECT_EQ(Probe::getAttr(window, 11, 1), ia4) << "the stroke paints while the picture decodes";

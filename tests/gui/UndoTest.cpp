@@ -209,6 +209,92 @@ TEST_F(Undo, InAFieldJustEditedTheKeysAreTheFieldsOwn)
     EXPECT_EQ(QApplication::focusWidget(), window.seWidth->lineEdit());
 }
 
+// From a size field, Ctrl+Z takes back the field's own typing first, then the
+// picture's steps: the pending size step, then those before it.
+TEST_F(Undo, FromASizeFieldUndoReachesThePicture)
+{
+    struct Press {
+        enum Key { Undo, Redo, CtrlY } key;
+        const char* width;
+        bool stroke;
+    };
+    struct Row {
+        const char* name;
+        std::function<void(Undo&)> edit;
+        std::vector<Press> presses;
+    };
+    const auto stepUp = [](int times) {
+        return [times](Undo& t) {
+            for (int i = 0; i < times; ++i)
+                QTest::mouseClick(t.window.seWidth->upButton(), Qt::LeftButton);
+        };
+    };
+    const Row rows[] = {
+        {"two clicks on the up arrow",
+         stepUp(2),
+         {{Press::Undo, "50", true},
+          {Press::Undo, "50", false},
+          {Press::Redo, "50", true},
+          {Press::CtrlY, "52", true}}},
+        {"two Up keys",
+         [](Undo& t) {
+             t.window.seWidth->lineEdit()->setFocus();
+             QTest::keyClick(t.window.seWidth->lineEdit(), Qt::Key_Up);
+             QTest::keyClick(t.window.seWidth->lineEdit(), Qt::Key_Up);
+         },
+         {{Press::Undo, "50", true}, {Press::Undo, "50", false}}},
+        {"30 typed over the width",
+         [](Undo& t) { t.typeSize(t.window.seWidth, "30"); },
+         {{Press::Undo, "50", true},
+          {Press::Redo, "30", true},
+          {Press::Undo, "50", true},
+          {Press::Undo, "50", false},
+          {Press::Undo, "50", false},
+          {Press::CtrlY, "50", true}}},
+        {"30 typed, the field left and entered again",
+         [](Undo& t) {
+             t.typeSize(t.window.seWidth, "30");
+             t.leaveField();
+             t.window.seWidth->lineEdit()->setFocus();
+         },
+         {{Press::Undo, "50", true},
+          {Press::Undo, "50", false},
+          {Press::Redo, "50", true},
+          {Press::Redo, "30", true}}},
+        {"a click on the arrow, then 7 typed",
+         [&](Undo& t) {
+             stepUp(1)(t);
+             QTest::keyClick(t.window.seWidth->lineEdit(), Qt::Key_End);
+             QTest::keyClick(t.window.seWidth->lineEdit(), Qt::Key_7);
+         },
+         {{Press::Undo, "51", true}, {Press::Undo, "50", true}, {Press::Undo, "50", false}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Probe::setImageSize(window, 50, 8);
+        window.seWidth->setText(QStringLiteral("50"));
+        window.btnClear->setFocus();
+        paintCell(0, 0);
+        row.edit(*this);
+        ASSERT_EQ(QApplication::focusWidget(), window.seWidth->lineEdit());
+        for (const Press& press : row.presses) {
+            SCOPED_TRACE(std::string(press.key == Press::Undo       ? "Ctrl+Z"
+                                         : press.key == Press::Redo ? "Ctrl+Shift+Z"
+                                                                    : "Ctrl+Y")
+                         + " to " + press.width);
+            press.key == Press::Undo ? undo() : press.key == Press::Redo ? redo() : ctrlY();
+            EXPECT_EQ(window.seWidth->text().toStdString(), press.width);
+            EXPECT_EQ(size().width(), window.seWidth->text().toInt());
+            EXPECT_EQ(cell(0, 0), press.stroke ? iaRandom : iaNone);
+        }
+        // Back to the oldest step, so that the next row's presses reach none of
+        // this row's steps: its first stroke drops them all.
+        leaveField();
+        for (int i = 0; i < 10; ++i)
+            undo();
+    }
+}
+
 TEST_F(Undo, InThePreviewOneDigitTextAndNothingElseChanges)
 {
     QTest::mouseClick(window.pnNumber8, Qt::LeftButton);

@@ -147,53 +147,77 @@ TEST_F(ImageImportTest, TheRuleOfWhatIsTaken)
         {"a WebP file", [&] { return urls({url("picture.webp")}); }, PictureOffer::Files,
          "picture.webp"},
         {"a JPEG file named like a PNG, read as what it is",
-         [&] { return urls({url("jpeg.png")}); }, PictureOffer::Files, "jpeg.png", true, {}},
+         [&] { return urls({url("jpeg.png")}); },
+         PictureOffer::Files,
+         "jpeg.png",
+         true,
+         {}},
         {"an image set on the data",
          [&] {
              auto data = std::make_unique<QMimeData>();
              data->setImageData(pictureImage());
              return data;
          },
-         PictureOffer::Image, {}},
-        {"PNG bytes as image/png", [&] { return typed("image/png", encoded(pictureImage(), "png")); },
-         PictureOffer::ImageData, {}},
+         PictureOffer::Image,
+         {}},
+        {"PNG bytes as image/png",
+         [&] { return typed("image/png", encoded(pictureImage(), "png")); },
+         PictureOffer::ImageData,
+         {}},
         {"JPEG bytes offered as image/png",
          [&] {
              return typed("image/png",
                           encoded(pictureImage().convertToFormat(QImage::Format_RGB32), "jpg"));
          },
-         PictureOffer::ImageData, {}, true, {}},
+         PictureOffer::ImageData,
+         {},
+         true,
+         {}},
         {"image data before a file",
          [&] {
              auto data = urls({url("second.png")});
              data->setImageData(pictureImage());
              return data;
          },
-         PictureOffer::Image, {}},
+         PictureOffer::Image,
+         {}},
         {"a broken first file, a good second",
-         [&] { return urls({url("broken.png"), url("second.png")}); }, PictureOffer::Files,
-         "second.png", true, {5, 4}},
+         [&] {
+             return urls({url("broken.png"), url("second.png")});
+         },
+         PictureOffer::Files,
+         "second.png",
+         true,
+         {5, 4}},
         {"no local file but the fourth",
          [&] {
              return urls({QUrl("https://example.org/picture.png"), url("notes.txt"),
                           url("missing.png"), url("picture.png")});
          },
          PictureOffer::Files, "picture.png"},
-        {"16 files that are no picture, the 17th one",
-         [&] { return urls(seventeen); }, PictureOffer::Files, "text0.png", false},
+        {"16 files that are no picture, the 17th one", [&] { return urls(seventeen); },
+         PictureOffer::Files, "text0.png", false},
         {"a broken PNG alone", [&] { return urls({url("broken.png")}); }, PictureOffer::Files,
          "broken.png", false},
-        {"broken image/png bytes", [&] { return typed("image/png", test::pngClaiming(4, 4)); },
-         PictureOffer::ImageData, {}, false},
-        {"a remote picture", [&] { return urls({QUrl("https://example.org/picture.png")}); },
-         PictureOffer::Nothing, {}, false},
+        {"broken image/png bytes",
+         [&] { return typed("image/png", test::pngClaiming(4, 4)); },
+         PictureOffer::ImageData,
+         {},
+         false},
+        {"a remote picture",
+         [&] { return urls({QUrl("https://example.org/picture.png")}); },
+         PictureOffer::Nothing,
+         {},
+         false},
         {"text alone",
          [&] {
              auto data = std::make_unique<QMimeData>();
              data->setText(path("picture.png"));
              return data;
          },
-         PictureOffer::Nothing, {}, false},
+         PictureOffer::Nothing,
+         {},
+         false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -282,7 +306,8 @@ TEST_F(ImageImportTest, ReasonsAreJapaneseSentences)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const DecodedPicture picture = decoded(urls({QUrl::fromLocalFile(file("p.png", row.bytes))}).get());
+        const DecodedPicture picture
+            = decoded(urls({QUrl::fromLocalFile(file("p.png", row.bytes))}).get());
         EXPECT_TRUE(picture.image.isNull());
         EXPECT_EQ(picture.reason.toStdString(), row.reason);
     }
@@ -290,7 +315,8 @@ TEST_F(ImageImportTest, ReasonsAreJapaneseSentences)
 
 TEST_F(ImageImportTest, SentencesEndInOneJapaneseFullStop)
 {
-    EXPECT_EQ(asSentence("画像データを読み込めません").toStdString(), "画像データを読み込めません。");
+    EXPECT_EQ(asSentence("画像データを読み込めません").toStdString(),
+              "画像データを読み込めません。");
     EXPECT_EQ(asSentence("ファイルが空です。").toStdString(), "ファイルが空です。");
     EXPECT_EQ(asSentence("Image is empty.").toStdString(), "Image is empty。");
 }

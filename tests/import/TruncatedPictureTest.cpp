@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QImage>
 #include <QMimeData>
-#include <QUrl>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 #include <valgrind/memcheck.h>
@@ -164,10 +164,14 @@ TEST_F(TruncatedPicture, HugeHeadersAreReadOrRefused)
     oneBit.fill(1);
     const Row rows[] = {
         {"a GIF of 8000 x 8000 with one pixel",
-         test::gif(1, 1, [](int, int) { return true; }, 8000, 8000), ""},
+         test::gif(
+             1, 1, [](int, int) { return true; }, 8000, 8000),
+         ""},
         {"a one-bit PNG of 8192 x 8192", test::encoded(oneBit, "png"), ""},
         {"a GIF of 9000 x 9000, past Qt's own limit",
-         test::gif(1, 1, [](int, int) { return true; }, 9000, 9000), "画像データを読み込めません。"},
+         test::gif(
+             1, 1, [](int, int) { return true; }, 9000, 9000),
+         "画像データを読み込めません。"},
         {"a BMP header of 8000 x 8000 and no row", test::bmpClaiming(8000, 8000, 0),
          "画像データを読み込めません。"},
         {"a BMP header of 8200 x 8200", test::bmpClaiming(8200, 8200, 0),
@@ -188,11 +192,12 @@ TEST(PictureRowsTest, RowsAcrossStripsAreThePictureAsRgba)
     QImage source(37, tall, QImage::Format_ARGB32);
     for (int y = 0; y < tall; ++y)
         for (int x = 0; x < 37; ++x)
-            source.setPixel(x, y, qRgba((x * 7) & 255, (y * 3) & 255, (x + y) & 255, (x * y) & 255 ? 255 : 0));
-    for (QImage::Format format : {QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied,
-                                  QImage::Format_RGB32, QImage::Format_RGBA8888,
-                                  QImage::Format_Indexed8, QImage::Format_Mono,
-                                  QImage::Format_Grayscale8, QImage::Format_RGBA64}) {
+            source.setPixel(
+                x, y, qRgba((x * 7) & 255, (y * 3) & 255, (x + y) & 255, (x * y) & 255 ? 255 : 0));
+    for (QImage::Format format :
+         {QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32,
+          QImage::Format_RGBA8888, QImage::Format_Indexed8, QImage::Format_Mono,
+          QImage::Format_Grayscale8, QImage::Format_RGBA64}) {
         SCOPED_TRACE(format);
         const QImage image = source.convertToFormat(format);
         const QImage want = image.convertToFormat(QImage::Format_RGBA8888);

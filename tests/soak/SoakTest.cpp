@@ -1,5 +1,6 @@
 #include "base/IntegerReader.h"
 #include "model/DigitText.h"
+#include "platform/AutoScroll.h"
 #include "platform/Clipboard.h"
 #include "platform/Panel.h"
 #include "platform/PushButton.h"
@@ -226,14 +227,16 @@ void sendKey(QLineEdit& edit, Qt::Key key, Qt::KeyboardModifiers modifiers, cons
 }
 
 // Moves the cursor as clicks and keys do, so that the line edit parts its undo
-// steps where the field's did; a selection is made from its anchor.
+// steps where the field's did; a selection is made from its anchor. A line edit
+// already where the field was is left alone, even in a state no click or key
+// makes (after a redo Qt can report a selection length without a selection,
+// and the next key replaces what that hidden selection covers).
 void placeCursor(QLineEdit& edit, const EditState& state)
 {
-    const bool selected = state.selectionStart >= 0 && state.selectionLength > 0;
-    if (edit.cursorPosition() == state.cursor
-        && edit.selectionStart() == (selected ? state.selectionStart : -1)
-        && edit.selectionLength() == (selected ? state.selectionLength : 0))
+    if (edit.cursorPosition() == state.cursor && edit.selectionStart() == state.selectionStart
+        && edit.selectionLength() == state.selectionLength)
         return;
+    const bool selected = state.selectionStart >= 0 && state.selectionLength > 0;
     if (!selected) {
         edit.setCursorPosition(state.cursor);
         return;
@@ -305,6 +308,21 @@ std::size_t changedCells(const Picture& a, const Picture& b)
         }
     }
     return changed;
+}
+
+// A field's edits as a failure shows them, so that a plain line edit can be
+// given them by hand.
+std::string describe(const FieldLog& log)
+{
+    static const char* const Kinds[] = {"key", "paste", "undo", "redo", "place"};
+    std::ostringstream out;
+    out << "  set \"" << log.base.toStdString() << "\"\n";
+    for (const FieldEdit& e : log.edits)
+        out << "  " << Kinds[e.kind] << " at cursor " << e.state.cursor << ", selection "
+            << e.state.selectionStart << "+" << e.state.selectionLength << " of \""
+            << e.state.text.toStdString() << "\": key " << e.key << " modifiers "
+            << e.modifiers.toInt() << " text \"" << e.text.toStdString() << "\"\n";
+    return out.str();
 }
 
 std::string describe(const QImage& image)
@@ -702,6 +720,9 @@ private:
         // taken in before the window is checked.
         EXPECT_TRUE(QTest::qWaitFor([&] { return !Probe::importing(m_window); }, 20000))
             << "the import did not end";
+        // A stroke held at the scroll box's edge scrolls the picture on a timer,
+        // whose ticks the soak does not foresee; they are tested apart.
+        m_window.asPicture->stop();
         // The offscreen platform leaves no window active once a box has closed,
         // where a desktop hands the activation back to the window.
         if (m_watcher.boxes().size() > m_boxesChecked && !m_window.isActiveWindow()) {
@@ -1018,9 +1039,17 @@ private:
             + (focus == m_window.btnClear ? "Clear" : "Copy");
     }
 
-    // Whether the keys go to the line edit of the field with the focus, whose
-    // text changed since the history's last step.
-    SpinEdit* editingField() const { return m_step == Step::Size ? focusedField() : nullptr; }
+    // The field with the focus, where it has an edit of its own to undo (or
+    // redo): typed since the focus came in and the last step was recorded.
+    SpinEdit* fieldWithOwnEdit(bool redo)
+    {
+        SpinEdit* field = focusedField();
+        if (!field)
+            return nullptr;
+        QLineEdit edit;
+        replay(edit, logOf(field));
+        return (redo ? edit.isRedoAvailable() : edit.isUndoAvailable()) ? field : nullptr;
+    }
 
     std::string undoOrRedo()
     {
@@ -1034,7 +1063,7 @@ private:
             QTest::keyClick(m_handle, key.key(), key.keyboardModifiers());
             return name + " while painting";
         }
-        if (SpinEdit* field = editingField()) {
+        if (SpinEdit* field = fieldWithOwnEdit(redo)) {
             QLineEdit edit;
             replay(edit, logOf(field));
             if (edit.text() != textOf(m_expected, field, m_window))
@@ -1064,7 +1093,7 @@ private:
     std::string throughHistory()
     {
         const bool redo = m_current + 1 < m_pictures.size() && chance(60);
-        if (painting() || editingField()
+        if (painting() || fieldWithOwnEdit(false) || fieldWithOwnEdit(true)
             || (!redo && m_pictures.size() <= KeptSteps && !chance(10)))
             return undoOrRedo();
         endStep(m_step);
@@ -1210,14 +1239,20 @@ private:
             }
         }
         if (SpinEdit* field = focusedField();
-            field && (m_focusBefore != field->lineEdit() || m_clickedInto == field))
+            field && (m_focusBefore != field->lineEdit() || m_clickedInto == field)) {
+            // The focus coming in starts the field's own edits afresh.
+            if (m_focusBefore != field->lineEdit())
+                restartLog(field, textOf(m_expected, field, m_window));
             logEdit(field, {FieldEdit::Place, editState(field), {}, {}, {}});
+        }
 
         const Texts now = texts();
         EXPECT_EQ(now.width.toStdString(), m_expected.width.toStdString())
-            << "width field, before: " << m_before.width.toStdString();
+            << "width field, before: " << m_before.width.toStdString() << "; its edits:\n"
+            << describe(logOf(m_window.seWidth));
         EXPECT_EQ(now.height.toStdString(), m_expected.height.toStdString())
-            << "height field, before: " << m_before.height.toStdString();
+            << "height field, before: " << m_before.height.toStdString() << "; its edits:\n"
+            << describe(logOf(m_window.seHeight));
         if (now.width == m_before.width && now.height == m_before.height)
             return;
         for (const QString& text : {now.width, now.height})
@@ -1379,6 +1414,9 @@ private:
         if (m_step != kind || kind == Step::None)
             return;
         m_step = Step::None;
+        // A step ended, recorded or not, starts the fields' own edits afresh.
+        for (const SpinEdit* field : m_fields)
+            restartLog(field, textOf(m_expected, field, m_window));
         Picture now = picture();
         if (now == m_begun)
             return;

@@ -6,14 +6,26 @@ set(runtime ${CMAKE_CURRENT_BINARY_DIR}/empty-runtime-dir)
 file(REMOVE_RECURSE ${runtime})
 file(MAKE_DIRECTORY ${runtime})
 
+# expect_refusal(name [variable=value...] [PLATFORM platforms] [ARGS argument...]):
+# PLATFORM is QT_QPA_PLATFORM with "|" for its ";", which a CMake argument
+# cannot carry.
 function(expect_refusal name)
+  cmake_parse_arguments(ARG "" "PLATFORM" "ARGS" ${ARGN})
+  set(unset_platform --unset=QT_QPA_PLATFORM)
+  if(DEFINED ARG_PLATFORM)
+    string(REPLACE "|" ";" platform "${ARG_PLATFORM}")
+    set(ENV{QT_QPA_PLATFORM} "${platform}")
+    set(unset_platform)
+  endif()
   execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env --unset=QT_QPA_PLATFORM --unset=DISPLAY --unset=WAYLAND_DISPLAY
-      --unset=WAYLAND_SOCKET --unset=XDG_SESSION_TYPE --unset=XDG_RUNTIME_DIR ${ARGN} ${KORVEL}
+    COMMAND ${CMAKE_COMMAND} -E env ${unset_platform} --unset=DISPLAY --unset=WAYLAND_DISPLAY
+      --unset=WAYLAND_SOCKET --unset=XDG_SESSION_TYPE --unset=XDG_RUNTIME_DIR
+      ${ARG_UNPARSED_ARGUMENTS} ${KORVEL} ${ARG_ARGS}
     RESULT_VARIABLE code
     OUTPUT_VARIABLE out
     ERROR_VARIABLE err
     TIMEOUT 60)
+  unset(ENV{QT_QPA_PLATFORM})
   if(NOT code STREQUAL "1" OR NOT out STREQUAL "" OR NOT err STREQUAL said)
     message(SEND_ERROR "${name}: exit code ${code}\nstandard output: [${out}]\nstandard error: [${err}]")
   endif()
@@ -25,3 +37,9 @@ expect_refusal(nothing_named)
 expect_refusal(no_runtime_dir DISPLAY=:99999 WAYLAND_DISPLAY=nonexistent)
 # Qt tries the default compositor of a Wayland session even without WAYLAND_DISPLAY.
 expect_refusal(wayland_session XDG_SESSION_TYPE=wayland XDG_RUNTIME_DIR=${runtime})
+# A platform forced where nothing answers it: the same line, not Qt's abort.
+foreach(forced xcb wayland wayland|xcb xcb|wayland wayland-egl)
+  expect_refusal(forced_${forced} PLATFORM ${forced} DISPLAY=:99999 WAYLAND_DISPLAY=nonexistent
+    XDG_RUNTIME_DIR=${runtime})
+endforeach()
+expect_refusal(forced_on_the_command_line DISPLAY=:99999 XDG_RUNTIME_DIR=${runtime} ARGS -platform xcb)

@@ -68,7 +68,8 @@ inline QByteArray bmpClaiming(std::int32_t width, std::int32_t height, int black
     const auto put32 = [](char* at, std::uint32_t v) { qToLittleEndian(v, at); };
     const auto put16 = [](char* at, std::uint16_t v) { qToLittleEndian(v, at); };
     const std::uint32_t offset = 14 + 108;
-    put32(b + 2, offset + static_cast<std::uint32_t>(width) * static_cast<std::uint32_t>(height) * 4);
+    put32(b + 2,
+          offset + static_cast<std::uint32_t>(width) * static_cast<std::uint32_t>(height) * 4);
     put32(b + 10, offset);
     // BITMAPV4HEADER, with bit fields for the 32-bit pixels.
     put32(b + 14, 108);

@@ -1,7 +1,11 @@
 #include "app/UMain.h"
 #include "model/DigitText.h"
+#include "platform/AutoScroll.h"
 #include "platform/Image.h"
+#include "platform/Panel.h"
 #include "platform/PushButton.h"
+#include "platform/ScrollBox.h"
+#include "platform/SpeedButton.h"
 #include "platform/SpinEdit.h"
 #include "tests/support/GridLooks.h"
 #include "tests/support/KorvelProbe.h"
@@ -10,6 +14,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -64,6 +70,55 @@ TEST_F(UndoKeys, PasteOnARealXServer)
     EXPECT_EQ(Probe::getAttr(window, 1, 0), iaNone);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Probe::width(window), 50);
+}
+
+// The palette, preview and copy keys as X11 delivers them, a held key once.
+TEST_F(UndoKeys, PaletteAndPreviewKeysOnARealXServer)
+{
+    ASSERT_NO_FATAL_FAILURE(activate());
+    window.btnClear->setFocus();
+    QWindow* handle = window.windowHandle();
+    QTest::keyClick(handle, Qt::Key_8);
+    EXPECT_EQ(Probe::currentAttr(window), ia8);
+    QTest::keyClick(handle, Qt::Key_4, Qt::KeypadModifier);
+    EXPECT_EQ(Probe::currentAttr(window), ia4);
+    QTest::keyClick(handle, Qt::Key_R);
+    EXPECT_EQ(Probe::currentAttr(window), iaRandom);
+    QTest::simulateEvent(handle, true, Qt::Key_P, {}, QStringLiteral("p"), false);
+    QTest::simulateEvent(handle, true, Qt::Key_P, {}, QStringLiteral("p"), true);
+    QTest::simulateEvent(handle, false, Qt::Key_P, {}, QStringLiteral("p"), false);
+    EXPECT_TRUE(window.sbPreview->Down());
+    QTest::keyClick(handle, Qt::Key_P);
+    EXPECT_FALSE(window.sbPreview->Down());
+    QTest::keyClick(handle, Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^([0-9]{50}\r\n){8}\r\n")).match(copied).hasMatch())
+        << copied.toStdString();
+}
+
+// On a real server the timer does the ticks: a stroke held at the edge scrolls.
+TEST_F(UndoKeys, AStrokeAtTheEdgeScrollsOnARealXServer)
+{
+    ASSERT_NO_FATAL_FAILURE(activate());
+    window.resize(300, 200);
+    Probe::setImageSize(window, 100, 100);
+    QCoreApplication::processEvents();
+    QWidget* view = window.ScrollBox1->viewport();
+    QScrollBar* down = window.ScrollBox1->verticalScrollBar();
+    ASSERT_GT(down->maximum(), 0);
+    QWindow* handle = window.windowHandle();
+    const QPoint edge = view->mapTo(&window, QPoint(view->width() / 2, view->height() - 3));
+    QTest::mousePress(handle, Qt::LeftButton, {},
+                      view->mapTo(&window, QPoint(view->width() / 2, 5)));
+    QTest::mouseMove(handle, edge);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return down->value() >= 30; }, 5000));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, edge);
+    const int stopped = down->value();
+    QTest::qWait(3 * AutoScroll::IntervalMs);
+    EXPECT_EQ(down->value(), stopped) << "scrolled on after the release";
+    const QPoint under = window.imgSrc->mapFrom(&window, edge);
+    EXPECT_NE(Probe::getAttr(window, under.x() / 10, (under.y() - 10) / 10), iaNone);
 }
 
 } // namespace
