@@ -212,6 +212,11 @@ void SpinEdit::step(int delta)
 
 void SpinEdit::onEditTextChanged(const QString& text)
 {
+    // Qt 6.4's line edit can come out of a redo with a selection length but no
+    // selection; its next edit and undo then read history entries it never
+    // wrote, and put characters from uninitialised memory into the text.
+    if (m_edit->selectionStart() < 0 && m_edit->selectionLength() != 0)
+        m_edit->deselect();
     if (text == m_shownText)
         return;
     m_shownText = text;

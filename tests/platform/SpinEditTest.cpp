@@ -336,6 +336,31 @@ TEST(SpinEdit, ValueReadsTextUnclamped)
     }
 }
 
+// Qt's line edit, redoing a paste over a selection, can leave a selection
+// length without a selection; the field drops it, so that the next key and
+// undo work on the text and nothing from uninitialised memory gets in.
+TEST(SpinEdit, UndoAfterARedoKeepsToTheText)
+{
+    Form form;
+    ASSERT_TRUE(form.open(QStringLiteral("9")));
+    QLineEdit* edit = form.edit();
+    QTest::keyClick(edit, Qt::Key_Left);
+    edit->undo();
+    QTest::keyClick(edit, Qt::Key_4);
+    QTest::keyClick(edit, Qt::Key_Left, Qt::ShiftModifier);
+    edit->redo();
+    QGuiApplication::clipboard()->setText(QStringLiteral("12345"));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    edit->undo();
+    edit->redo();
+    ASSERT_EQ(edit->text().toStdString(), "123459");
+    EXPECT_EQ(edit->selectionLength(), 0);
+    QTest::keyClick(edit, Qt::Key_6);
+    EXPECT_EQ(edit->text().toStdString(), "1234569");
+    edit->undo();
+    EXPECT_EQ(edit->text().toStdString(), "123459");
+}
+
 TEST(SpinEdit, HeldButtonRepeatsAndStillStepsOnRelease)
 {
     Form form;

@@ -253,6 +253,12 @@ void placeCursor(QLineEdit& edit, const EditState& state)
 // steps around what it inserts.
 void replay(QLineEdit& edit, const FieldLog& log)
 {
+    // As the field does, the selection that Qt can leave without its start
+    // after a redo is dropped.
+    QObject::connect(&edit, &QLineEdit::textChanged, &edit, [&edit] {
+        if (edit.selectionStart() < 0 && edit.selectionLength() != 0)
+            edit.deselect();
+    });
     edit.setText(log.base);
     for (const FieldEdit& e : log.edits) {
         placeCursor(edit, e.state);
