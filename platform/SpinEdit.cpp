@@ -142,9 +142,14 @@ bool SpinEdit::eventFilter(QObject* watched, QEvent* event)
     case QEvent::FocusOut:
         onFocusOut();
         return false;
-    case QEvent::FocusIn:
-        emit entered();
+    case QEvent::FocusIn: {
+        // The focus coming back with the window's activation, or from a menu,
+        // is no entry: the field was never left for another control.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            emit entered();
         return false;
+    }
     default:
         return false;
     }

@@ -39,7 +39,8 @@ signals:
     // The field was left for another control of its window, after its rewrite
     // on leaving. A click on a spin button takes the focus into the field.
     void editingFinished();
-    // The focus came into the field, before the key or click that brought it.
+    // The focus came into the field from another control of its window, before
+    // the key or click that brought it is handled.
     void entered();
 
 private:
