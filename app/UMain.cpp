@@ -97,7 +97,7 @@ SpinEdit* CreateSizeField(QWidget* parent, QRect place, const QString& text)
 
 // Runs on the worker: decoding and conversion, neither of which may throw past it.
 TPictureImport ImportPicture(const std::function<DecodedPicture(const PictureOffer&)>& Decode,
-                             const PictureOffer& Offer) noexcept
+                             const PictureOffer& Offer, CellAspect Aspect) noexcept
 {
     TPictureImport Import;
     Import.Origin = Offer.origin;
@@ -109,7 +109,7 @@ TPictureImport ImportPicture(const std::function<DecodedPicture(const PictureOff
             return Import;
         }
         PictureRows Rows(Decoded.image);
-        Import.Cells = ConvertPicture(Rows);
+        Import.Cells = ConvertPicture(Rows, Aspect);
     } catch (const std::bad_alloc&) {
         Import.Cells.reset();
         Import.Reason = noMemoryReason();
@@ -218,6 +218,7 @@ void TfrmKorvel::CreateControls()
     actNumber9 = Digit(Qt::Key_9);
     actRandom = Letter(Qt::Key_R);
     actPreview = Letter(Qt::Key_P);
+    actInvert = new KeyAction(this, {QKeySequence(Qt::CTRL | Qt::Key_I)}, KeyAction::Repeat::Once);
     for (SpinEdit* field : {seWidth, seHeight}) {
         actUndo->takeFrom(field->lineEdit());
         actRedo->takeFrom(field->lineEdit());
@@ -282,6 +283,7 @@ void TfrmKorvel::BindHandlers()
         bindHandler(Action, &KeyAction::triggered, this,
                     [this, Choice = Choice] { actPaletteExecute(Choice); });
     bindHandler(actPreview, &KeyAction::triggered, this, &TfrmKorvel::actPreviewExecute);
+    bindHandler(actInvert, &KeyAction::triggered, this, &TfrmKorvel::actInvertExecute);
     bindHandler(seWidth, &SpinEdit::entered, this, [this] { SizeEditEnter(seWidth); });
     bindHandler(seHeight, &SpinEdit::entered, this, [this] { SizeEditEnter(seHeight); });
     bindHandler(asPicture, &AutoScroll::scrolled, this, &TfrmKorvel::asPictureScrolled);
@@ -471,6 +473,18 @@ void TfrmKorvel::actPreviewExecute(QObject*)
         sbPreview->click();
 }
 
+// Turns a picture that came in the wrong way round (light on dark); not in a
+// size field, whose line edit has no use for the key but whose edit is under way.
+void TfrmKorvel::actInvertExecute(QObject*)
+{
+    if (Painting() || FocusedSizeEdit() != nullptr)
+        return;
+    RecordStep(skInvert);
+    InvertImage();
+    DrawImage();
+    EndStep(skInvert);
+}
+
 // The stroke goes on under the pointer as the picture moves beneath it.
 void TfrmKorvel::asPictureScrolled(QObject*)
 {
@@ -564,12 +578,31 @@ void TfrmKorvel::StartImport(PictureOffer Offer)
 {
     if (Offer.kind == PictureOffer::Nothing)
         return;
-    wkImport->start([this, Decode = FDecodePicture, Offer = std::move(Offer)] {
-        TPictureImport Import = ImportPicture(Decode, Offer);
+    const CellAspect Aspect = MeasureDigitAspect();
+    wkImport->start([this, Decode = FDecodePicture, Offer = std::move(Offer), Aspect] {
+        TPictureImport Import = ImportPicture(Decode, Offer, Aspect);
         return std::function<void()>([this, Import = std::move(Import)] {
             ExceptionDisplay::run([&] { PictureImported(Import); });
         });
     });
+}
+
+// A larger picture's cells take the shape of the preview's digits, so that the
+// reader gets its proportions back: the mean advance of the ten digits over the
+// line height, in the preview's face and size.
+CellAspect TfrmKorvel::MeasureDigitAspect()
+{
+    if (!FDigitAspect) {
+        Canvas& canvas = imgSrc->bitmap().canvas();
+        const QString Face = canvas.font().name;
+        canvas.font().name = JapaneseGothicFace;
+        std::int64_t Advances = 0;
+        for (char Digit = '0'; Digit <= '9'; ++Digit)
+            Advances += canvas.textWidth(QString(QLatin1Char(Digit)));
+        FDigitAspect = CellAspect{Advances, 10 * std::int64_t{canvas.textHeight(QStringLiteral("Wg"))}};
+        canvas.font().name = Face;
+    }
+    return *FDigitAspect;
 }
 
 // A picture that comes during a stroke waits until no painting button is held,
@@ -673,6 +706,11 @@ void TfrmKorvel::SetAttrs(std::span<const CellPoint> Cells, TImageAttr Attr)
 void TfrmKorvel::ClearImage()
 {
     korvel::ClearImage(FImageData);
+}
+
+void TfrmKorvel::InvertImage()
+{
+    korvel::InvertImage(FImageData, FImageWidth, FImageHeight, FCurrentAttr);
 }
 
 void TfrmKorvel::MakeText(std::string& S)

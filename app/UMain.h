@@ -34,7 +34,7 @@ class WorkerThread;
 
 // What the undo step being recorded began with: a stroke lasts until no
 // painting button is held, a size change until the field is left.
-enum TStepKind { skNone, skStroke, skClear, skSize, skPicture };
+enum TStepKind { skNone, skStroke, skClear, skSize, skPicture, skInvert };
 
 // A picture taken in off the window's thread: its cells, or why it could not be.
 struct TPictureImport {
@@ -82,6 +82,7 @@ public:
     KeyAction* actNumber9 = nullptr;
     KeyAction* actRandom = nullptr;
     KeyAction* actPreview = nullptr;
+    KeyAction* actInvert = nullptr;
     AutoScroll* asPicture = nullptr;
     DropTarget* dtPicture = nullptr;
     WorkerThread* wkImport = nullptr;
@@ -103,6 +104,7 @@ public:
     void actCopyExecute(QObject* Sender);
     void actPaletteExecute(Panel* Choice);
     void actPreviewExecute(QObject* Sender);
+    void actInvertExecute(QObject* Sender);
     void asPictureScrolled(QObject* Sender);
     void dtPictureDragDrop(QObject* Sender, const PictureOffer& Offer);
 
@@ -116,6 +118,7 @@ private:
     void SetAttr(std::int32_t X, std::int32_t Y, TImageAttr Attr);
     void SetAttrs(std::span<const CellPoint> Cells, TImageAttr Attr);
     void ClearImage();
+    void InvertImage();
     void MakeText(std::string& S);
     void DrawImage();
     void DrawGridView();
@@ -129,6 +132,7 @@ private:
     void StepThroughHistory(THistoryStep Step);
     void ShowImageSize(std::int32_t W, std::int32_t H);
     void StartImport(PictureOffer Offer);
+    CellAspect MeasureDigitAspect();
     void PictureImported(const TPictureImport& Import);
     void LoadPendingPicture();
     void LoadPicture(const TPictureImport& Import);
@@ -160,6 +164,8 @@ private:
     TStepKind FStep = skNone;
     // A picture taken in during a stroke, loaded once no painting button is held.
     std::optional<TPictureImport> FPendingPicture;
+    // The shape of a digit in the preview, measured at the first picture taken in.
+    std::optional<CellAspect> FDigitAspect;
     // What decodes a paste or a drop on the worker; tests put a slower one in.
     std::function<DecodedPicture(const PictureOffer&)> FDecodePicture = decodePicture;
 

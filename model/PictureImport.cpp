@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 namespace korvel {
 
@@ -31,22 +32,34 @@ bool holdsPixels(const RgbaRows& rows)
 
 } // namespace
 
-CellGridSize PictureGridSize(std::int32_t pixelWidth, std::int32_t pixelHeight)
+CellGridSize PictureGridSize(std::int32_t pixelWidth, std::int32_t pixelHeight, CellAspect aspect)
 {
-    if (pixelWidth <= 0 || pixelHeight <= 0)
+    if (pixelWidth <= 0 || pixelHeight <= 0 || aspect.advance <= 0 || aspect.lineHeight <= 0)
         return {};
     if (pixelWidth <= PictureGridSide && pixelHeight <= PictureGridSide)
         return {pixelWidth, pixelHeight};
-    const std::int64_t longer = std::max(pixelWidth, pixelHeight);
-    const std::int64_t shorter = std::min(pixelWidth, pixelHeight);
-    const auto scaled = static_cast<std::int32_t>(
-        std::max<std::int64_t>(1, (2 * shorter * PictureGridSide + longer) / (2 * longer)));
-    if (pixelWidth >= pixelHeight)
-        return {PictureGridSide, scaled};
-    return {scaled, PictureGridSide};
+    // Across, the picture is width / advance rectangles, down height / lineHeight;
+    // compared and scaled in 128 bits, every product stays exact.
+    const Wide across = Wide{static_cast<std::uint64_t>(pixelWidth)}
+        * static_cast<std::uint64_t>(aspect.lineHeight);
+    const Wide down = Wide{static_cast<std::uint64_t>(pixelHeight)}
+        * static_cast<std::uint64_t>(aspect.advance);
+    // The longer side takes PictureGridSide cells, or one a pixel where it has
+    // fewer pixels; the other follows it.
+    const auto scaled = [](Wide shorter, Wide longer, std::int32_t longerCells,
+                           std::int32_t pixels) {
+        const Wide cells = (2 * shorter * static_cast<Wide>(longerCells) + longer) / (2 * longer);
+        return static_cast<std::int32_t>(std::clamp<Wide>(cells, 1, static_cast<Wide>(pixels)));
+    };
+    if (across >= down) {
+        const std::int32_t width = std::min(PictureGridSide, pixelWidth);
+        return {width, scaled(down, across, width, pixelHeight)};
+    }
+    const std::int32_t height = std::min(PictureGridSide, pixelHeight);
+    return {scaled(across, down, height, pixelWidth), height};
 }
 
-std::vector<std::uint8_t> CellLuminances(RgbaRows& image, CellGridSize grid)
+CellLevels CellLevelsOf(RgbaRows& image, CellGridSize grid)
 {
     if (!holdsPixels(image) || grid.width < 1 || grid.width > image.width() || grid.height < 1
         || grid.height > image.height())
@@ -59,35 +72,51 @@ std::vector<std::uint8_t> CellLuminances(RgbaRows& image, CellGridSize grid)
     const std::int64_t width = image.width(), height = image.height();
     const std::int64_t columns = grid.width, rows = grid.height;
     std::vector<std::uint64_t> rowSums(static_cast<std::size_t>(columns));
+    std::vector<std::uint64_t> rowAlphas(static_cast<std::size_t>(columns));
     std::vector<std::uint64_t> cellSums(static_cast<std::size_t>(columns * rows));
+    std::vector<std::uint64_t> cellAlphas(static_cast<std::size_t>(columns * rows));
     for (std::int64_t j = 0; j < height; ++j) {
         const std::uint8_t* row = image.row(static_cast<std::int32_t>(j));
         for (std::int64_t x = 0; x < columns; ++x) {
             const std::int64_t left = x * width, right = left + width;
-            std::uint64_t sum = 0;
+            std::uint64_t sum = 0, alpha = 0;
             for (std::int64_t i = left / columns; i * columns < right; ++i) {
-                const std::int64_t cover
-                    = std::min((i + 1) * columns, right) - std::max(i * columns, left);
-                sum += static_cast<std::uint64_t>(cover) * scaledLuminance(row + i * 4);
+                const auto cover = static_cast<std::uint64_t>(std::min((i + 1) * columns, right)
+                                                              - std::max(i * columns, left));
+                sum += cover * scaledLuminance(row + i * 4);
+                alpha += cover * row[i * 4 + 3];
             }
             rowSums[static_cast<std::size_t>(x)] = sum;
+            rowAlphas[static_cast<std::size_t>(x)] = alpha;
         }
         const std::int64_t top = j * rows, bottom = top + rows;
         for (std::int64_t y = top / height; y * height < bottom; ++y) {
             const auto cover = static_cast<std::uint64_t>(std::min((y + 1) * height, bottom)
                                                           - std::max(y * height, top));
             std::uint64_t* cells = cellSums.data() + y * columns;
-            for (std::int64_t x = 0; x < columns; ++x)
+            std::uint64_t* alphas = cellAlphas.data() + y * columns;
+            for (std::int64_t x = 0; x < columns; ++x) {
                 cells[x] += cover * rowSums[static_cast<std::size_t>(x)];
+                alphas[x] += cover * rowAlphas[static_cast<std::size_t>(x)];
+            }
         }
     }
-    const std::uint64_t whole = static_cast<std::uint64_t>(width * height) * LuminanceScale;
-    std::vector<std::uint8_t> levels(cellSums.size());
+    const auto rounded = [](std::uint64_t sum, std::uint64_t whole) {
+        return static_cast<std::uint8_t>(sum / whole + (2 * (sum % whole) >= whole ? 1 : 0));
+    };
+    const auto area = static_cast<std::uint64_t>(width * height);
+    CellLevels levels{std::vector<std::uint8_t>(cellSums.size()),
+                      std::vector<std::uint8_t>(cellSums.size())};
     for (std::size_t k = 0; k < cellSums.size(); ++k) {
-        const std::uint64_t level = cellSums[k] / whole;
-        levels[k] = static_cast<std::uint8_t>(level + (2 * (cellSums[k] % whole) >= whole ? 1 : 0));
+        levels.luminance[k] = rounded(cellSums[k], area * LuminanceScale);
+        levels.alpha[k] = rounded(cellAlphas[k], area);
     }
     return levels;
+}
+
+std::vector<std::uint8_t> CellLuminances(RgbaRows& rows, CellGridSize grid)
+{
+    return CellLevelsOf(rows, grid).luminance;
 }
 
 std::optional<std::uint8_t> OtsuThreshold(std::span<const std::uint8_t> levels)
@@ -132,28 +161,36 @@ std::vector<std::uint8_t> CellLuminances(const RgbaImage& image, CellGridSize gr
     return CellLuminances(rows, grid);
 }
 
-PictureCells ConvertPicture(RgbaRows& image)
+PictureCells ConvertPicture(RgbaRows& image, CellAspect aspect)
 {
     if (!holdsPixels(image))
         return {};
-    PictureCells cells{PictureGridSize(image.width(), image.height()), {}};
-    const std::vector<std::uint8_t> levels = CellLuminances(image, cells.size);
-    const std::optional<std::uint8_t> threshold = OtsuThreshold(levels);
-    if (!threshold)
+    PictureCells cells{PictureGridSize(image.width(), image.height(), aspect), {}};
+    const CellLevels levels = CellLevelsOf(image, cells.size);
+    if (levels.luminance.empty())
+        return cells;
+    std::function<bool(std::size_t)> painted;
+    if (const std::optional<std::uint8_t> threshold = OtsuThreshold(levels.luminance))
+        painted = [&, t = *threshold](std::size_t k) { return levels.luminance[k] <= t; };
+    else if (std::adjacent_find(levels.alpha.begin(), levels.alpha.end(), std::not_equal_to<>())
+             != levels.alpha.end())
+        painted = [&](std::size_t k) { return levels.alpha[k] >= 128; };
+    else if (levels.luminance.front() < 128)
+        painted = [](std::size_t) { return true; };
+    else
         return cells;
     for (std::int32_t y = 0; y < cells.size.height; ++y)
         for (std::int32_t x = 0; x < cells.size.width; ++x)
-            if (levels[static_cast<std::size_t>(y) * static_cast<std::size_t>(cells.size.width)
-                       + static_cast<std::size_t>(x)]
-                <= *threshold)
+            if (painted(static_cast<std::size_t>(y) * static_cast<std::size_t>(cells.size.width)
+                        + static_cast<std::size_t>(x)))
                 cells.painted.push_back({x, y});
     return cells;
 }
 
-PictureCells ConvertPicture(const RgbaImage& image)
+PictureCells ConvertPicture(const RgbaImage& image, CellAspect aspect)
 {
     RgbaImageRows rows(image);
-    return ConvertPicture(rows);
+    return ConvertPicture(rows, aspect);
 }
 
 } // namespace korvel

@@ -23,12 +23,23 @@ struct CellGridSize {
     friend bool operator==(CellGridSize, CellGridSize) = default;
 };
 
+// The shape of the rectangle of a picture that one cell stands for: that of a
+// digit as the reader sees it, its advance over its line height (the ten
+// digits' advances over ten line heights keep a mean exact). Square by default.
+struct CellAspect {
+    std::int64_t advance = 1;
+    std::int64_t lineHeight = 1;
+};
+
 // One cell per pixel up to PictureGridSide pixels a side, so pixel art comes in
-// as drawn. A larger picture keeps its aspect ratio in square cells: its longer
-// side becomes PictureGridSide cells and the shorter one is scaled alike and
-// rounded to the nearest cell, halves up, at least 1 (300 x 150 -> 100 x 50,
-// 1000 x 15 -> 100 x 2, 1000 x 3 -> 100 x 1). A side of 0 or less gives 0 x 0.
-CellGridSize PictureGridSize(std::int32_t pixelWidth, std::int32_t pixelHeight);
+// as drawn. A larger picture is cut into rectangles of the cell aspect, so that
+// the revealed picture keeps its proportions: its longer side, counted in such
+// rectangles, becomes PictureGridSide cells, and the other is scaled alike and
+// rounded to the nearest cell, halves up, at least 1 and at most its pixels (in
+// square cells: 300 x 150 -> 100 x 50, 1000 x 3 -> 100 x 1; in cells of 8 by
+// 12: 400 x 400 -> 100 x 67). A side of 0 or less, or of the aspect, gives 0 x 0.
+CellGridSize PictureGridSize(std::int32_t pixelWidth, std::int32_t pixelHeight,
+                             CellAspect aspect = {});
 
 // Each cell's luminance, row after row, over a grid that divides the picture
 // into equal, generally fractional, pixel rectangles. Each pixel is composited
@@ -40,6 +51,14 @@ CellGridSize PictureGridSize(std::int32_t pixelWidth, std::int32_t pixelHeight);
 // a side of less than 1 or more than the picture's.
 std::vector<std::uint8_t> CellLuminances(RgbaRows& rows, CellGridSize grid);
 std::vector<std::uint8_t> CellLuminances(const RgbaImage& image, CellGridSize grid);
+
+// Each cell's luminance as above, and its coverage: the area-weighted mean of
+// its pixels' alpha, rounded once, halves up. One pass over the rows.
+struct CellLevels {
+    std::vector<std::uint8_t> luminance;
+    std::vector<std::uint8_t> alpha;
+};
+CellLevels CellLevelsOf(RgbaRows& rows, CellGridSize grid);
 
 // Otsu's threshold: the smallest level that maximises the between-class
 // variance of the levels' 256-bin histogram, compared exactly, so that ties
@@ -56,10 +75,14 @@ struct PictureCells {
 };
 
 // The picture's cells on a grid of PictureGridSize: a cell is painted where its
-// luminance is at most the Otsu threshold, and a picture of one level is all
-// empty. A picture without pixels, one whose buffer does not hold exactly four
-// bytes for each of its pixels, or one of more than MaxPicturePixels gives 0 x 0.
-PictureCells ConvertPicture(RgbaRows& rows);
-PictureCells ConvertPicture(const RgbaImage& image);
+// luminance is at most the Otsu threshold. Where every cell has the same
+// luminance, the coverage decides: a cell is painted where it is at least 128,
+// so that a light shape on transparency comes in as its shape; where the
+// coverage is the same everywhere too, every cell is painted if that one level
+// is below 128, none otherwise. A picture without pixels, one whose buffer does
+// not hold exactly four bytes for each of its pixels, or one of more than
+// MaxPicturePixels gives 0 x 0.
+PictureCells ConvertPicture(RgbaRows& rows, CellAspect aspect = {});
+PictureCells ConvertPicture(const RgbaImage& image, CellAspect aspect = {});
 
 } // namespace korvel

@@ -52,4 +52,13 @@ void ClearImage(TImageData& data)
         std::fill(column.begin(), column.end(), iaNone);
 }
 
+void InvertImage(TImageData& data, std::int32_t width, std::int32_t height, TImageAttr attr)
+{
+    for (std::int32_t x = 0; x < width; ++x)
+        for (std::int32_t y = 0; y < height; ++y) {
+            TImageAttr& cell = data[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
+            cell = cell == iaNone ? attr : iaNone;
+        }
+}
+
 } // namespace korvel

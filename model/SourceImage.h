@@ -61,4 +61,9 @@ void SetAttrs(TImageData& data, std::int32_t width, std::int32_t height,
 // Empties hidden cells too: after a Clear, growing the size shows nothing old.
 void ClearImage(TImageData& data);
 
+// The visible picture turned round: each painted cell of the width x height
+// inside the store becomes empty, each empty one takes attr; the cells beyond,
+// kept for a larger size, stay as they are.
+void InvertImage(TImageData& data, std::int32_t width, std::int32_t height, TImageAttr attr);
+
 } // namespace korvel

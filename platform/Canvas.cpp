@@ -176,6 +176,11 @@ int Canvas::textHeight(const QString& text) const
     return QFontMetrics(canvasFont(m_font), &m_image).height();
 }
 
+int Canvas::textWidth(const QString& text) const
+{
+    return QFontMetrics(canvasFont(m_font), &m_image).horizontalAdvance(text);
+}
+
 void Canvas::drawText(const QString& text, const PixelRect& rect)
 {
     if (m_image.isNull())

@@ -51,6 +51,8 @@ public:
 
     // The height of the font's character cell.
     int textHeight(const QString& text) const;
+    // How far the text advances on one line.
+    int textWidth(const QString& text) const;
     // One line per CR LF at the line height, clipped to the rectangle, in the
     // font colour on the brush colour.
     void drawText(const QString& text, const PixelRect& rect);

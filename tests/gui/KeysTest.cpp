@@ -5,6 +5,7 @@
 #include "platform/SpeedButton.h"
 #include "platform/SpinEdit.h"
 #include "tests/support/MessageBoxWatcher.h"
+#include "tests/support/PixelCheck.h"
 #include "tests/support/RecordingClipboard.h"
 #include "tests/support/WindowFixture.h"
 
@@ -217,6 +218,52 @@ TEST_F(Keys, ShiftClickDrawsAStraightLine)
     EXPECT_EQ(painted(), (Cells{{0, 0}, {5, 0}, {6, 0}}));
     key(QKeySequence::Undo);
     EXPECT_EQ(painted().size(), 7u) << "the line was not one step";
+}
+
+// Ctrl+I turns the visible picture round, as one step, with the palette's digit.
+TEST_F(Keys, InvertTurnsTheVisiblePictureRound)
+{
+    QTest::mouseClick(window.pnNumber4, Qt::LeftButton);
+    Probe::setImageSize(window, 4, 3);
+    Probe::setAttr(window, 0, 0, ia8);
+    Probe::setAttr(window, 3, 2, iaRandom);
+    Probe::setImageSize(window, 6, 3);
+    Probe::setAttr(window, 5, 1, ia9);
+    Probe::setImageSize(window, 4, 3);
+    window.seWidth->setText(QStringLiteral("4"));
+    window.seHeight->setText(QStringLiteral("3"));
+    window.btnClear->setFocus();
+    Cells allButTwo;
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 3; ++y)
+            if (!((x == 0 && y == 0) || (x == 3 && y == 2)))
+                allButTwo.insert({x, y});
+
+    press(Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(painted(), allButTwo);
+    EXPECT_EQ(Probe::getAttr(window, 1, 0), ia4);
+    EXPECT_EQ(Probe::data(window)[5][1], ia9) << "a hidden cell";
+    EXPECT_TRUE(test::pixelsMatch(Probe::picture(window), gridView()));
+    key(QKeySequence::Undo);
+    EXPECT_EQ(painted(), (Cells{{0, 0}, {3, 2}}));
+    EXPECT_EQ(Probe::getAttr(window, 0, 0), ia8);
+    key(QKeySequence::keyBindings(QKeySequence::Redo).first());
+    EXPECT_EQ(painted(), allButTwo);
+
+    QTest::mouseClick(window.sbPreview, Qt::LeftButton);
+    window.btnClear->setFocus();
+    textDrawnBy([&] { press(Qt::Key_I, Qt::ControlModifier); });
+    EXPECT_EQ(painted(), (Cells{{0, 0}, {3, 2}})) << "in the preview";
+    QTest::mouseClick(window.sbPreview, Qt::LeftButton);
+
+    QWindow* handle = window.windowHandle();
+    QTest::mousePress(handle, Qt::LeftButton, {}, at(1, 1));
+    press(Qt::Key_I, Qt::ControlModifier);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, at(1, 1));
+    EXPECT_EQ(painted(), (Cells{{0, 0}, {1, 1}, {3, 2}})) << "during a stroke";
+    window.seWidth->lineEdit()->setFocus();
+    press(Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(painted(), (Cells{{0, 0}, {1, 1}, {3, 2}})) << "in a size field";
 }
 
 TEST_F(Keys, PointerShowsWhetherAClickPaints)

@@ -7,6 +7,7 @@
 #include "tests/support/MessageBoxWatcher.h"
 #include "tests/support/PictureFiles.h"
 #include "tests/support/PixelCheck.h"
+#include "tests/support/WhiteRegions.h"
 #include "tests/support/WindowFixture.h"
 
 #include <QBuffer>
@@ -150,18 +151,14 @@ TEST_F(PictureIn, PastedPictureBecomesTheCells)
          picture(7, 3, [](int x, int) { return x < 3; }),
          {7, 3},
          [](int x, int) { return x < 3; }},
-        {"larger, scaled to fit",
-         picture(300, 150, [](int x, int) { return x < 150; }),
-         {100, 50},
-         [](int x, int) { return x < 50; }},
         {"transparent around a dark shape",
          transparent,
          {6, 4},
          [](int x, int y) { return y == 2 && x >= 1 && x <= 3; }},
-        {"one colour",
+        {"all black",
          picture(5, 5, [](int, int) { return true; }),
          {5, 5},
-         [](int, int) { return false; }},
+         [](int, int) { return true; }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -179,6 +176,32 @@ TEST_F(PictureIn, PastedPictureBecomesTheCells)
         EXPECT_EQ(RandomState, generator) << "the grid view draws no digit";
         EXPECT_TRUE(test::pixelsMatch(Probe::picture(window), gridView()));
     }
+}
+
+// A picture larger than the grid comes in cut into rectangles of a preview
+// digit's shape: a filled circle comes back round from the digits.
+TEST_F(PictureIn, ALargePictureKeepsItsProportionsInThePreview)
+{
+    QImage circle(400, 400, QImage::Format_RGB32);
+    circle.fill(Qt::white);
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 400; ++x)
+            if ((x - 199.5) * (x - 199.5) + (y - 199.5) * (y - 199.5) <= 180.0 * 180.0)
+                circle.setPixel(x, y, qRgb(0, 0, 0));
+    QTest::mouseClick(window.pnNumber0, Qt::LeftButton);
+    QGuiApplication::clipboard()->setImage(circle);
+    paste();
+    ASSERT_EQ(size().width(), 100);
+    EXPECT_LT(size().height(), 100) << "a digit is higher than wide";
+    QTest::mouseClick(window.sbPreview, Qt::LeftButton);
+    const std::vector<QRect> dots = test::whiteRegions(Probe::picture(window));
+    ASSERT_GT(dots.size(), 100u);
+    QRect box;
+    for (const QRect& dot : dots)
+        box = box.united(dot);
+    const double ratio = static_cast<double>(box.width()) / box.height();
+    EXPECT_GE(ratio, 0.95) << box.width() << " x " << box.height();
+    EXPECT_LE(ratio, 1.05) << box.width() << " x " << box.height();
 }
 
 // Every cell, hidden ones too, gives way to the picture, which takes the

@@ -117,6 +117,37 @@ TEST(PictureImport, GridSizeKeepsSmallPicturesAndFitsLargeOnesInto100)
     }
 }
 
+// Each cell stands for a rectangle of a digit's shape, so that the revealed
+// picture keeps the picture's proportions.
+TEST(PictureImport, GridSizeInCellsOfADigitsShape)
+{
+    // VL PGothic at 12 px: ten digits of 8 over ten lines of 12.
+    constexpr CellAspect Narrow{80, 120};
+    constexpr CellAspect Wider{9, 10};
+    struct Row {
+        const char* name;
+        std::int32_t width, height;
+        CellAspect aspect;
+        CellGridSize cells;
+    };
+    const Row rows[] = {
+        {"square at 8 by 12", 400, 400, Narrow, {100, 67}},
+        {"square at 9 by 10", 400, 400, Wider, {100, 90}},
+        {"wide at 8 by 12", 600, 200, Narrow, {100, 22}},
+        {"tall at 8 by 12", 200, 600, Narrow, {50, 100}},
+        {"tall at 9 by 10", 200, 600, Wider, {37, 100}},
+        {"101 x 101 fitted", 101, 101, Narrow, {100, 67}},
+        {"100 x 100 stays one cell a pixel", 100, 100, Narrow, {100, 100}},
+        {"a pixel high stays a cell", 1000, 1, Narrow, {100, 1}},
+        {"digits wider than high: a cell a pixel down, across alike", 150, 60, {30, 10}, {50, 60}},
+        {"no aspect", 400, 400, {0, 12}, {0, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(PictureGridSize(row.width, row.height, row.aspect), row.cells);
+    }
+}
+
 TEST(PictureImport, CellLevelIsTheAreaWeightedColourOverWhite)
 {
     struct Row {
@@ -227,7 +258,6 @@ TEST(PictureImport, PicturesBecomeCells)
         {"transparent around a dark shape",
          drawing({"      ", "  oo  ", " oooo ", "  oo  "}),
          {"......", "..##..", ".####.", "..##.."}},
-        {"one colour, even black, is all empty", drawing({"###", "###"}), {"...", "..."}},
         {"one colour, white", drawing({"....", "...."}), {"....", "...."}},
         {"a pixel between colours takes the darker class", drawing({"#o.", "..."}), {"##.", "..."}},
         {"grey ramp: the darker half",
@@ -250,7 +280,6 @@ TEST(PictureImport, PicturesBecomeCells)
         {"1000 x 1, a black pixel in each tenth",
          imageOf(1000, 1, [](std::int32_t x, auto) { return x % 100 == 0 ? Black : White; }),
          rowsOf(100, 1, [](std::int32_t x, auto) { return x % 10 == 0; })},
-        {"one pixel", drawing({"#"}), {"."}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -259,6 +288,53 @@ TEST(PictureImport, PicturesBecomeCells)
         EXPECT_EQ(cells.size.height, static_cast<std::int32_t>(row.cells.size()));
         EXPECT_EQ(drawn(cells), row.cells);
     }
+}
+
+// Where every cell has one luminance over white, Otsu has nothing to split:
+// the coverage decides, and where it is even, the level does.
+TEST(PictureImport, PicturesOfOneLevel)
+{
+    const auto grey = [](std::uint8_t level) {
+        return imageOf(3, 2, [level](auto, auto) { return Rgba{level, level, level, 255}; });
+    };
+    // White, opaque or not, is white over white.
+    const auto shape = [](Rgba ink) {
+        return imageOf(4, 2, [ink](std::int32_t x, std::int32_t y) {
+            return x >= 1 && x <= 2 && y == 1 ? ink : Rgba{ink.r, ink.g, ink.b, 0};
+        });
+    };
+    struct Row {
+        const char* name;
+        RgbaImage image;
+        std::vector<std::string> cells;
+    };
+    const Row rows[] = {
+        {"all black", grey(0), {"###", "###"}},
+        {"all white", grey(255), {"...", "..."}},
+        {"all grey 127", grey(127), {"###", "###"}},
+        {"all grey 128", grey(128), {"...", "..."}},
+        {"one black pixel", drawing({"#"}), {"#"}},
+        {"a white shape on transparency", shape({255, 255, 255, 255}), {"....", ".##."}},
+        {"half-covering white: alpha 128 counts, 127 does not",
+         imageOf(2, 1, [](std::int32_t x, auto) { return Rgba{255, 255, 255, std::uint8_t(x ? 127 : 128)}; }),
+         {"#."}},
+        {"a black shape on transparency, by its luminance", shape({0, 0, 0, 255}), {"....", ".##."}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(drawn(ConvertPicture(row.image)), row.cells) << row.name;
+}
+
+TEST(PictureImport, CoverageIsTheAreaWeightedAlpha)
+{
+    // Three pixels into two cells: the middle one counts half in each.
+    const RgbaImage image = imageOf(3, 1, [](std::int32_t x, auto) {
+        return Rgba{255, 255, 255, std::uint8_t(x == 0 ? 0 : x == 1 ? 101 : 255)};
+    });
+    RgbaImageRows rows(image);
+    const CellLevels levels = CellLevelsOf(rows, {2, 1});
+    // (0 * 2 + 101) / 3 = 33.67 and (101 + 255 * 2) / 3 = 203.67.
+    EXPECT_EQ(levels.alpha, (std::vector<std::uint8_t>{34, 204}));
+    EXPECT_EQ(levels.luminance, (std::vector<std::uint8_t>{255, 255}));
 }
 
 TEST(PictureImport, PaintedCellsComeRowAfterRow)
