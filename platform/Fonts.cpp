@@ -1,6 +1,10 @@
 #include "platform/Fonts.h"
 
 #include <QFontDatabase>
+#include <QHash>
+#include <QSet>
+
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +28,39 @@ QString& chosenStandIn()
 {
     static QString face;
     return face;
+}
+
+// Every family name of every installed face (fontconfig gives a face's names in
+// each language it has them in), each to the one Qt lists the face under,
+// which under a Japanese locale is often its Japanese name.
+QHash<QString, QString> namesOfInstalledFaces()
+{
+    QSet<QString> listed;
+    for (const QString& family : QFontDatabase::families())
+        listed.insert(family.toCaseFolded());
+    QHash<QString, QString> names;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    for (int f = 0; fonts && f < fonts->nfont; ++f) {
+        QStringList families;
+        FcChar8* family = nullptr;
+        for (int i = 0; FcPatternGetString(fonts->fonts[f], FC_FAMILY, i, &family) == FcResultMatch;
+             ++i)
+            families << QString::fromUtf8(reinterpret_cast<const char*>(family));
+        const auto asListed = std::find_if(families.begin(), families.end(), [&](const QString& name) {
+            return listed.contains(name.toCaseFolded());
+        });
+        if (asListed == families.end())
+            continue;
+        for (const QString& name : families)
+            names.insert(name.toCaseFolded(), *asListed);
+    }
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return names;
 }
 
 } // namespace
@@ -87,19 +124,27 @@ void registerBundledFace()
     Q_UNUSED(id);
 }
 
-// The installed families are read once: asking after a face by name costs a
-// pass through fontconfig's rules for its aliases, a good part of the start-up.
-// Registering the bundled face costs a parse of it, and so is done only where
-// the check reaches it.
+// The installed faces are read once: asking after a face by name costs a pass
+// through fontconfig's rules for its aliases, a good part of the start-up. A
+// face counts by any of its names, so that the same one is chosen under every
+// locale, and is asked for by the name Qt lists. Registering the bundled face
+// costs a parse of it, and so is done only where the check reaches it.
 void setUpFontSubstitutes(const FaceCheck& works)
 {
-    const QStringList families = QFontDatabase::families();
-    if (families.contains(JapaneseGothicFace, Qt::CaseInsensitive))
+    const QHash<QString, QString> names = namesOfInstalledFaces();
+    if (const QString windowsFace = names.value(JapaneseGothicFace.toCaseFolded());
+        !windowsFace.isEmpty()) {
+        QFont::removeSubstitutions(JapaneseGothicFace);
+        chosenStandIn() = windowsFace.compare(JapaneseGothicFace, Qt::CaseInsensitive) == 0
+            ? QString()
+            : windowsFace;
         return;
+    }
     QStringList faces;
     for (const QString& face : GothicStandIns)
-        if (families.contains(face, Qt::CaseInsensitive))
-            faces << face;
+        if (const QString listed = names.value(face.toCaseFolded());
+            !listed.isEmpty() && !faces.contains(listed))
+            faces << listed;
     faces << BundledGothicFace;
     const QString chosen
         = chooseGothicFace(faces, defaultFontPixelSize(), [&](const QString& face, int pixelSize) {
