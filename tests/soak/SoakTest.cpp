@@ -1362,16 +1362,9 @@ private:
     {
         recordStep(Step::Other);
         std::fill(m_store.begin(), m_store.end(), iaNone);
-        bool dark = false;
-        bool light = false;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                const bool black = qGray(image.pixel(x, y)) == 0;
-                dark |= black;
-                light |= !black;
-            }
-        }
-        for (int y = 0; y < image.height() && dark && light; ++y)
+        // Black and white: the black pixels, also where all are black (one dark
+        // level); all white, none.
+        for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
                 if (qGray(image.pixel(x, y)) == 0)
                     stored(x, y) = m_attr;
