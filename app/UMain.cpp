@@ -23,6 +23,7 @@
 #include "platform/WorkerThread.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMimeData>
@@ -297,6 +298,8 @@ void TfrmKorvel::FormCreate(QObject*)
     SetImageSize(50, 8);
     FCurrentAttr = iaRandom;
     ShowPointer();
+    RememberCopied();
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { FSessionEnding = true; });
 }
 
 void TfrmKorvel::OnPaletteClick(QObject* Sender)
@@ -396,6 +399,7 @@ void TfrmKorvel::btnCopyClick(QObject*)
     MakeText(D);
     const std::string T = ClipboardText(D);
     clipboard().setText(QString::fromUtf8(T));
+    RememberCopied();
     ShowCopied();
 }
 
@@ -501,6 +505,51 @@ void TfrmKorvel::dtPictureDragDrop(QObject*, const PictureOffer& Offer)
     if (Painting())
         return;
     StartImport(Offer);
+}
+
+// Before anything else that closing does: a painted picture that no copy
+// holds is not lost without a question.
+void TfrmKorvel::FormCloseQuery(QObject*, bool& CanClose)
+{
+    if (FSessionEnding || !ChangedSinceCopied())
+        return;
+    CanClose = Application::ask(
+        QStringLiteral("絵の変更をまだコピーしていません。閉じると変更は失われます。閉じてもよろしいですか？"),
+        QStringLiteral("閉じる"), QStringLiteral("キャンセル"), this);
+}
+
+void TfrmKorvel::closeEvent(QCloseEvent* Event)
+{
+    bool CanClose = true;
+    ExceptionDisplay::run([&] { FormCloseQuery(this, CanClose); });
+    if (CanClose)
+        Event->accept();
+    else
+        Event->ignore();
+}
+
+void TfrmKorvel::RememberCopied()
+{
+    FCopiedWidth = FImageWidth;
+    FCopiedHeight = FImageHeight;
+    FCopiedData.assign(FImageData.begin(), FImageData.begin() + FImageWidth);
+    for (TImageColumn& Column : FCopiedData)
+        Column.resize(static_cast<std::size_t>(FImageHeight));
+}
+
+// The visible picture holds a painted cell and differs, in its size or a
+// visible cell, from what the last copy held.
+bool TfrmKorvel::ChangedSinceCopied() const
+{
+    bool Painted = false;
+    bool Same = FImageWidth == FCopiedWidth && FImageHeight == FCopiedHeight;
+    for (std::int32_t X = 0; X < FImageWidth; ++X)
+        for (std::int32_t Y = 0; Y < FImageHeight; ++Y) {
+            const TImageAttr Cell = FImageData[X][Y];
+            Painted = Painted || Cell != iaNone;
+            Same = Same && Cell == FCopiedData[X][Y];
+        }
+    return Painted && !Same;
 }
 
 void TfrmKorvel::SetImageSize(std::int32_t W, std::int32_t H)

@@ -107,6 +107,10 @@ public:
     void actInvertExecute(QObject* Sender);
     void asPictureScrolled(QObject* Sender);
     void dtPictureDragDrop(QObject* Sender, const PictureOffer& Offer);
+    void FormCloseQuery(QObject* Sender, bool& CanClose);
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
 
 private:
     void CreateControls();
@@ -123,6 +127,9 @@ private:
     void DrawImage();
     void DrawGridView();
     void DrawPreview();
+
+    void RememberCopied();
+    bool ChangedSinceCopied() const;
 
     void RecordStep(TStepKind Kind);
     void EndStep(TStepKind Kind);
@@ -162,6 +169,14 @@ private:
     std::optional<CellPoint> FLineStart;
     ImageHistory FHistory;
     TStepKind FStep = skNone;
+    // The visible picture as the last successful copy held it, the start
+    // image before any copy: what closing may lose without a question.
+    TImageData FCopiedData;
+    std::int32_t FCopiedWidth = 0;
+    std::int32_t FCopiedHeight = 0;
+    // The desktop session is ending: it asked programs to save, and closing
+    // then asks nothing.
+    bool FSessionEnding = false;
     // A picture taken in during a stroke, loaded once no painting button is held.
     std::optional<TPictureImport> FPendingPicture;
     // The shape of a digit in the preview, measured at the first picture taken in.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTranslator>
 
 namespace korvel {
@@ -22,6 +23,17 @@ void Application::showError(const QString& text, QWidget* over)
     QMessageBox box(QMessageBox::Critical, title(), text, QMessageBox::Ok,
                     over ? over : QApplication::activeWindow());
     box.exec();
+}
+
+bool Application::ask(const QString& text, const QString& yes, const QString& no, QWidget* over)
+{
+    QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::NoButton, over);
+    QPushButton* yesButton = box.addButton(yes, QMessageBox::AcceptRole);
+    QPushButton* noButton = box.addButton(no, QMessageBox::RejectRole);
+    box.setDefaultButton(noButton);
+    box.setEscapeButton(noButton);
+    box.exec();
+    return box.clickedButton() == yesButton;
 }
 
 void Application::loadToolkitTranslations()

@@ -9,16 +9,25 @@
 #include "platform/SpinEdit.h"
 #include "tests/support/GridLooks.h"
 #include "tests/support/KorvelProbe.h"
+#include "tests/support/MessageBoxWatcher.h"
 #include "tests/support/WindowFixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace korvel {
 namespace {
@@ -119,6 +128,55 @@ TEST_F(UndoKeys, AStrokeAtTheEdgeScrollsOnARealXServer)
     EXPECT_EQ(down->value(), stopped) << "scrolled on after the release";
     const QPoint under = window.imgSrc->mapFrom(&window, edge);
     EXPECT_NE(Probe::getAttr(window, under.x() / 10, (under.y() - 10) / 10), iaNone);
+}
+
+// What a window manager sends when its close button is clicked.
+void sendDeleteWindow(const QWidget& window)
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const auto atom = [connection](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection,
+            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t value = reply ? reply->atom : 0;
+        std::free(reply);
+        return value;
+    };
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(window.winId());
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_generic_error_t* error = xcb_request_check(
+        connection,
+        xcb_send_event_checked(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT,
+                               reinterpret_cast<const char*>(&message)));
+    // Checked, so that the server has taken the event before the connection goes.
+    EXPECT_EQ(error, nullptr) << "X error " << (error ? int(error->error_code) : 0);
+    std::free(error);
+    xcb_disconnect(connection);
+}
+
+// The window manager's close asks before a painted picture that no copy holds
+// is lost, and closes once told to.
+TEST_F(UndoKeys, CloseOnARealXServerAsksFirst)
+{
+    Probe::setAttr(window, 2, 2, ia8);
+    for (const char* answer : {"キャンセル", "閉じる"}) {
+        SCOPED_TRACE(answer);
+        test::MessageBoxWatcher boxes([answer](QMessageBox& box) {
+            for (QAbstractButton* button : box.buttons())
+                if (button->text().toStdString() == answer)
+                    button->click();
+        });
+        sendDeleteWindow(window);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.seen() == 1; }, 5000));
+        QTest::qWait(50);
+        EXPECT_EQ(window.isVisible(), std::string(answer) == "キャンセル");
+    }
 }
 
 } // namespace
