@@ -107,6 +107,17 @@ TPictureImport ImportPicture(const std::function<DecodedPicture(const PictureOff
         Import.FileName = Decoded.fileName;
         if (Decoded.image.isNull()) {
             Import.Reason = Decoded.reason;
+            // Where no file is a picture, the first that holds a digit text.
+            for (const QString& Path : Offer.paths) {
+                const std::optional<QString> Text = readFileText(Path);
+                if (!Text)
+                    continue;
+                DigitBlock Block = ReadDigitBlock(Text->toStdString());
+                if (Block.outcome != DigitBlock::None) {
+                    Import.Block = std::move(Block);
+                    return Import;
+                }
+            }
             return Import;
         }
         PictureRows Rows(Decoded.image);
@@ -454,8 +465,12 @@ void TfrmKorvel::actPasteExecute(QObject*)
 {
     if (Painting())
         return;
-    StartImport(
-        takePictureOffer(QGuiApplication::clipboard()->mimeData(), PictureOrigin::Clipboard));
+    PictureOffer Offer
+        = takePictureOffer(QGuiApplication::clipboard()->mimeData(), PictureOrigin::Clipboard);
+    if (Offer.kind == PictureOffer::Text)
+        LoadDigitText(Offer.text);
+    else
+        StartImport(std::move(Offer));
 }
 
 // The keys act as the controls they stand for, outside a stroke.
@@ -504,7 +519,10 @@ void TfrmKorvel::dtPictureDragDrop(QObject*, const PictureOffer& Offer)
 {
     if (Painting())
         return;
-    StartImport(Offer);
+    if (Offer.kind == PictureOffer::Text)
+        LoadDigitText(Offer.text);
+    else
+        StartImport(Offer);
 }
 
 // Before anything else that closing does: a painted picture that no copy
@@ -678,6 +696,10 @@ void TfrmKorvel::LoadPendingPicture()
 // one step; its dark cells take the palette's attribute as it is now.
 void TfrmKorvel::LoadPicture(const TPictureImport& Import)
 {
+    if (Import.Block) {
+        LoadDigitBlock(*Import.Block);
+        return;
+    }
     if (!Import.Cells) {
         Application::showError(ImportFailure(Import), this);
         return;
@@ -690,6 +712,39 @@ void TfrmKorvel::LoadPicture(const TPictureImport& Import)
     ResizeImageData(FImageData, Cells.size.width, Cells.size.height);
     korvel::SetAttrs(FImageData, Cells.size.width, Cells.size.height, Cells.painted, FCurrentAttr);
     ShowImageSize(Cells.size.width, Cells.size.height);
+    DrawImage();
+    EndStep(skPicture);
+}
+
+// A text is read at once, and what the worker has under way is then stale.
+void TfrmKorvel::LoadDigitText(const QString& Text)
+{
+    const DigitBlock Block = ReadDigitBlock(Text.toStdString());
+    if (Block.outcome == DigitBlock::None)
+        return;
+    wkImport->cancel();
+    FPendingPicture.reset();
+    LoadDigitBlock(Block);
+}
+
+// A digit text taken in is the picture it hides, as one step, in place of
+// every cell, hidden ones too; the generator is not touched.
+void TfrmKorvel::LoadDigitBlock(const DigitBlock& Block)
+{
+    if (Block.outcome == DigitBlock::TooLarge) {
+        Application::showError(
+            QStringLiteral("数字の列が大きすぎます（幅 %1、高さ %2）。読み込めるのは 100×100 マスまでです。")
+                .arg(Block.width)
+                .arg(Block.height),
+            this);
+        return;
+    }
+    RecordStep(skPicture);
+    ClearImage();
+    ResizeImageData(FImageData, Block.width, Block.height);
+    for (std::int32_t X = 0; X < Block.width; ++X)
+        std::copy(Block.cells[X].begin(), Block.cells[X].end(), FImageData[X].begin());
+    ShowImageSize(Block.width, Block.height);
     DrawImage();
     EndStep(skPicture);
 }

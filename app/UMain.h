@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/CellLine.h"
+#include "model/DigitBlock.h"
 #include "model/DigitText.h"
 #include "model/ImageHistory.h"
 #include "model/PictureImport.h"
@@ -42,7 +43,9 @@ struct TPictureImport {
     // The file it came from, or the first one tried; empty for image data.
     QString FileName;
     std::optional<PictureCells> Cells;
-    // Without cells.
+    // A file that held a digit text instead.
+    std::optional<DigitBlock> Block;
+    // Without either.
     QString Reason;
 };
 
@@ -143,6 +146,8 @@ private:
     void PictureImported(const TPictureImport& Import);
     void LoadPendingPicture();
     void LoadPicture(const TPictureImport& Import);
+    void LoadDigitText(const QString& Text);
+    void LoadDigitBlock(const DigitBlock& Block);
     QLineEdit* FocusedSizeEdit() const;
     void ForgetFieldUndo();
     void ShowPointer();

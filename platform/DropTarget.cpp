@@ -1,6 +1,7 @@
 #include "platform/DropTarget.h"
 
 #include <QDropEvent>
+#include <QMimeData>
 #include <QWidget>
 
 namespace korvel {
@@ -16,11 +17,18 @@ void DropTarget::watch(QWidget* widget)
     widget->installEventFilter(this);
 }
 
+// A picture, files, or text that may hold a digit text; what they hold is
+// found out after the drop.
+bool DropTarget::takesDrag(const QMimeData* data)
+{
+    return offersPicture(data) || (data != nullptr && data->hasText());
+}
+
 bool DropTarget::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::DragEnter:
-        m_accepting = offersPicture(static_cast<QDropEvent*>(event)->mimeData());
+        m_accepting = takesDrag(static_cast<QDropEvent*>(event)->mimeData());
         [[fallthrough]];
     case QEvent::DragMove: {
         auto* drag = static_cast<QDropEvent*>(event);

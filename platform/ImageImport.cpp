@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeData>
+#include <QStringDecoder>
 #include <QUrl>
 
 #include <algorithm>
@@ -196,8 +197,29 @@ PictureOffer takePictureOffer(const QMimeData* data, PictureOrigin origin)
     } else if (QStringList paths = localFiles(*data); !paths.isEmpty()) {
         offer.kind = PictureOffer::Files;
         offer.paths = std::move(paths);
+    } else if (data->hasText()) {
+        offer.kind = PictureOffer::Text;
+        offer.text = data->text();
     }
     return offer;
+}
+
+std::optional<QString> readFileText(const QString& path)
+{
+    constexpr qint64 MaxTextBytes = qint64{1} << 20;
+    RegularFile file(path);
+    if (!file.isOpen())
+        return std::nullopt;
+    const QByteArray bytes = file.device().read(MaxTextBytes);
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return QStringDecoder(QStringDecoder::Utf16).decode(bytes);
+    // Stateful, the decoder keeps a sequence the limit cut for more input that
+    // never comes: it is dropped, not counted as an error.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return QStringDecoder("CP932").decode(bytes);
 }
 
 DecodedPicture decodePicture(const PictureOffer& offer)
@@ -209,6 +231,7 @@ DecodedPicture decodePicture(const PictureOffer& offer)
         return decodeImage(offer.image);
     case PictureOffer::Files:
         return decodeFiles(offer.paths);
+    case PictureOffer::Text:
     case PictureOffer::Nothing:
         break;
     }

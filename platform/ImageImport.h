@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QMimeData;
 
 namespace korvel {
@@ -30,6 +32,8 @@ struct PictureOffer {
         Image,
         // Local files, tried in order.
         Files,
+        // Text alone, which may hold a digit text.
+        Text,
     };
     Kind kind = Nothing;
     PictureOrigin origin = PictureOrigin::Clipboard;
@@ -39,13 +43,21 @@ struct PictureOffer {
     QString mimeType;
     QImage image;
     QStringList paths;
+    QString text;
 };
 
 // The one rule for what a paste or drop takes, in this order: image data, the
-// first of the offered image types that Qt can read; local file URLs; nothing
-// else (text stays text). Reads no file and fetches no image data.
+// first of the offered image types that Qt can read; local file URLs; text
+// alone. offersPicture tells the first two apart from text, which a size field
+// pastes as its own, and reads no file and fetches no image data.
 bool offersPicture(const QMimeData* data);
 PictureOffer takePictureOffer(const QMimeData* data, PictureOrigin origin);
+
+// Where none of the files decodes: a regular file's first MiB as text, as
+// UTF-16 after its byte-order mark, else as UTF-8 where that is valid (a
+// sequence cut at the end dropped), else as Shift-JIS (code page 932); none
+// for a file that cannot be read. For a thread other than the window's.
+std::optional<QString> readFileText(const QString& path);
 
 struct DecodedPicture {
     // Null where it could not be decoded.

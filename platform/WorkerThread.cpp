@@ -20,6 +20,8 @@ struct WorkerThread::Shared {
     bool running = false;
     // A result handed to the window's thread and not yet taken in.
     bool delivering = false;
+    // Counts the cancels: a result of a job begun before the last one is thrown away.
+    std::uint64_t generation = 0;
     // None once the worker is destroyed: nothing more is handed to it.
     WorkerThread* owner = nullptr;
 };
@@ -63,6 +65,21 @@ void WorkerThread::start(Job job)
     m_busyPointer.start();
 }
 
+void WorkerThread::cancel()
+{
+    std::optional<Job> waiting;
+    bool busy = false;
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        waiting = std::move(m_shared->waiting);
+        m_shared->waiting.reset();
+        ++m_shared->generation;
+        busy = m_shared->running || m_shared->delivering;
+    }
+    if (!busy)
+        m_busyPointer.stop();
+}
+
 bool WorkerThread::busy() const
 {
     const std::lock_guard lock(m_shared->mutex);
@@ -74,24 +91,28 @@ bool WorkerThread::leftJobRunning()
     return JobLeftRunning;
 }
 
-void WorkerThread::takeIn(const std::function<void()>& done)
+void WorkerThread::takeIn(std::uint64_t generation, const std::function<void()>& done)
 {
     bool idle = false;
+    bool current = false;
     {
         const std::lock_guard lock(m_shared->mutex);
         m_shared->delivering = false;
         idle = !m_shared->running && !m_shared->waiting;
+        current = generation == m_shared->generation;
     }
     // Before the result, which may open a modal box.
     if (idle)
         m_busyPointer.stop();
-    done();
+    if (current)
+        done();
 }
 
 void WorkerThread::runJobs(const std::shared_ptr<Shared>& shared)
 {
     for (;;) {
         WorkerThread::Job job;
+        std::uint64_t generation = 0;
         {
             std::unique_lock lock(shared->mutex);
             shared->wake.wait(lock, [&] { return !shared->owner || shared->waiting; });
@@ -100,6 +121,7 @@ void WorkerThread::runJobs(const std::shared_ptr<Shared>& shared)
             job = std::move(*shared->waiting);
             shared->waiting.reset();
             shared->running = true;
+            generation = shared->generation;
         }
         std::function<void()> done = job();
         job = nullptr;
@@ -112,7 +134,8 @@ void WorkerThread::runJobs(const std::shared_ptr<Shared>& shared)
                 // Posted under the lock, which the worker's destructor takes
                 // before its object goes; Qt drops what is still queued then.
                 QMetaObject::invokeMethod(
-                    owner, [owner, done = std::move(done)] { owner->takeIn(done); },
+                    owner,
+                    [owner, generation, done = std::move(done)] { owner->takeIn(generation, done); },
                     Qt::QueuedConnection);
             }
         }

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -28,6 +29,9 @@ public:
     ~WorkerThread() override;
 
     void start(Job job);
+    // Throws away the results of the job running and the one waiting, which
+    // then never runs.
+    void cancel();
     // A job runs or waits, or its result is yet to be taken in.
     bool busy() const;
     const BusyPointer& busyPointer() const { return m_busyPointer; }
@@ -40,7 +44,7 @@ private:
     struct Shared;
 
     static void runJobs(const std::shared_ptr<Shared>& shared);
-    void takeIn(const std::function<void()>& done);
+    void takeIn(std::uint64_t generation, const std::function<void()>& done);
 
     std::shared_ptr<Shared> m_shared;
     std::thread m_thread;

@@ -271,8 +271,9 @@ TEST_F(PictureIn, InASizeFieldTextIsPastedAsText)
 
 TEST_F(PictureIn, DroppedFiles)
 {
-    EXPECT_FALSE(dropText("a shopping list")) << "text alone is refused";
     Probe::setAttr(window, 2, 2, ia4);
+    EXPECT_TRUE(dropText("a shopping list")) << "text may hold a digit text";
+    EXPECT_EQ(painted(), (Cells{{2, 2}})) << "text without one changes nothing";
     ASSERT_TRUE(drop(pngFile("face.png", picture(8, 8, [](int x, int y) { return x == y; }))));
     EXPECT_EQ(size(), QSize(8, 8));
     EXPECT_EQ(painted().size(), 8u);

@@ -215,18 +215,20 @@ TEST_F(ImageImportTest, TheRuleOfWhatIsTaken)
              data->setText(path("picture.png"));
              return data;
          },
-         PictureOffer::Nothing,
+         PictureOffer::Text,
          {},
          false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const std::unique_ptr<QMimeData> data = row.data();
-        EXPECT_EQ(offersPicture(data.get()), row.kind != PictureOffer::Nothing);
+        // Text is for a size field to paste, or for the window to read as digits.
+        EXPECT_EQ(offersPicture(data.get()),
+                  row.kind != PictureOffer::Nothing && row.kind != PictureOffer::Text);
         const PictureOffer offer = takePictureOffer(data.get(), PictureOrigin::Drop);
         ASSERT_EQ(offer.kind, row.kind);
         EXPECT_EQ(offer.origin, PictureOrigin::Drop);
-        if (row.kind == PictureOffer::Nothing)
+        if (row.kind == PictureOffer::Nothing || row.kind == PictureOffer::Text)
             continue;
         const DecodedPicture picture = decodePicture(offer);
         EXPECT_EQ(picture.fileName.toStdString(), row.fileName.toStdString());

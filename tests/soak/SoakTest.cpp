@@ -1123,6 +1123,17 @@ private:
         const std::uint32_t roll = below(100);
         if (roll < 15 && field)
             return paste();
+        if (roll >= 85 && !field && !painting()) {
+            if (const std::optional<Picture> copied = copiedPicture(m_clipboard.last)) {
+                QGuiApplication::clipboard()->setText(m_clipboard.last);
+                watchRepaint();
+                QTest::keyClick(m_handle, Qt::Key_V, Qt::ControlModifier);
+                loadCells(*copied);
+                m_repaint = true;
+                ++m_pastes;
+                return "Ctrl+V with the last copy's digits on the clipboard";
+            }
+        }
         std::optional<QImage> image;
         std::string what;
         if (roll < 15) {
@@ -1358,6 +1369,46 @@ private:
     // The picture replaces every cell, hidden ones too: one cell per pixel, its
     // black pixels painted with the palette's attribute where it has white ones
     // as well, none where it has one colour only.
+    // The picture a copied text holds, read here apart from the program: its
+    // lines up to the empty one, each digit the cell it came from. None for a
+    // text a picture cannot come back from (none yet, or more than 100 a side).
+    static std::optional<Picture> copiedPicture(const QString& text)
+    {
+        const QStringList lines = text.split(QStringLiteral("\r\n"));
+        const qsizetype height = lines.indexOf(QString());
+        if (height <= 0 || height > 100 || lines[0].size() > 100)
+            return std::nullopt;
+        Picture picture{static_cast<std::int32_t>(lines[0].size()),
+                        static_cast<std::int32_t>(height),
+                        {}};
+        for (std::int32_t x = 0; x < picture.width; ++x)
+            for (std::int32_t y = 0; y < picture.height; ++y) {
+                const char digit = lines[y][x].toLatin1();
+                const TImageAttr attr = digit == '0' ? ia0
+                    : digit == '4'                   ? ia4
+                    : digit == '6'                   ? ia6
+                    : digit == '8'                   ? ia8
+                    : digit == '9'                   ? ia9
+                                                     : iaNone;
+                if (attr != iaNone)
+                    picture.cells.push_back({cellIndex(x, y), attr});
+            }
+        std::sort(picture.cells.begin(), picture.cells.end());
+        return picture;
+    }
+
+    // A digit text taken in: every cell, hidden ones too, gives way to its picture.
+    void loadCells(const Picture& copied)
+    {
+        recordStep(Step::Other);
+        std::fill(m_store.begin(), m_store.end(), iaNone);
+        for (const auto& [index, attr] : copied.cells)
+            m_store[index] = attr;
+        setSize(copied.width, copied.height);
+        showSize();
+        endStep(Step::Other);
+    }
+
     void loadPicture(const QImage& image)
     {
         recordStep(Step::Other);

@@ -1,0 +1,194 @@
+#include "model/DigitText.h"
+#include "platform/PushButton.h"
+#include "platform/SpinEdit.h"
+#include "tests/support/MessageBoxWatcher.h"
+#include "tests/support/PictureFiles.h"
+#include "tests/support/RecordingClipboard.h"
+#include "tests/support/WindowFixture.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace korvel {
+namespace {
+
+using Probe = TfrmKorvelProbe;
+
+// The digit text of 0 4 / . 9 / 8 . , as a copy of it gives it.
+const QString Copied
+    = QStringLiteral("04\r\n19\r\n82\r\n\r\n") + QString::fromUtf8(InstructionLine);
+
+class DigitTextIn : public test::WindowFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WindowFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(activate());
+        ASSERT_TRUE(folder.isValid());
+        window.btnClear->setFocus();
+    }
+    void paste()
+    {
+        key(QKeySequence::Paste);
+        waitForImport();
+    }
+    bool holdsTheCopiedPicture() const
+    {
+        return size() == QSize(2, 3) && fields() == QSize(2, 3)
+            && Probe::getAttr(window, 0, 0) == ia0 && Probe::getAttr(window, 1, 0) == ia4
+            && Probe::getAttr(window, 0, 1) == iaNone && Probe::getAttr(window, 1, 1) == ia9
+            && Probe::getAttr(window, 0, 2) == ia8 && Probe::getAttr(window, 1, 2) == iaNone;
+    }
+    QString file(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = QDir(folder.path()).filePath(name);
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return path;
+    }
+    void dropFile(const QString& path)
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(window.imgSrc, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(window.imgSrc, &dropped);
+        QCoreApplication::processEvents();
+        waitForImport();
+    }
+
+    QTemporaryDir folder;
+};
+
+// Copy, Clear, Ctrl+V: the same picture, one undo step, the generator untouched.
+TEST_F(DigitTextIn, ACopiedTextPastedBackIsThePicture)
+{
+    test::RecordingClipboard copies;
+    replaceClipboard(&copies);
+    paint({{ia0, ia4}, {iaNone, ia9}, {ia8, iaNone}});
+    Probe::setImageSize(window, 2, 3);
+    window.seWidth->setText(QStringLiteral("2"));
+    window.seHeight->setText(QStringLiteral("3"));
+    QTest::mouseClick(window.btnCopy, Qt::LeftButton);
+    replaceClipboard(nullptr);
+    QGuiApplication::clipboard()->setText(copies.last);
+    QTest::mouseClick(window.btnClear, Qt::LeftButton);
+    const std::uint32_t generator = RandomState;
+    paste();
+    EXPECT_TRUE(holdsTheCopiedPicture());
+    EXPECT_EQ(RandomState, generator);
+    key(QKeySequence::Undo);
+    EXPECT_EQ(Probe::getAttr(window, 0, 0), iaNone) << "the paste was one step";
+}
+
+TEST_F(DigitTextIn, InASizeFieldTheTextGoesIntoTheField)
+{
+    QGuiApplication::clipboard()->setText(Copied);
+    window.seWidth->lineEdit()->setFocus();
+    window.seWidth->lineEdit()->selectAll();
+    key(QKeySequence::Paste);
+    EXPECT_NE(size(), QSize(2, 3));
+    EXPECT_TRUE(window.seWidth->text().startsWith(QStringLiteral("04")));
+}
+
+TEST_F(DigitTextIn, ABlockTooLargeIsRefusedWithItsSize)
+{
+    QString wide(101, u'0');
+    QGuiApplication::clipboard()->setText(wide + QStringLiteral("\n0\n"));
+    test::MessageBoxWatcher boxes;
+    paste();
+    ASSERT_EQ(boxes.seen(), 1);
+    EXPECT_TRUE(test::isErrorBox(
+        boxes.boxes()[0],
+        "数字の列が大きすぎます（幅 101、高さ 2）。読み込めるのは 100×100 マスまでです。"));
+    EXPECT_EQ(size(), QSize(50, 8));
+}
+
+// A file that holds a digit text, in any of the encodings texts come in.
+TEST_F(DigitTextIn, DroppedTextFiles)
+{
+    const QByteArray utf8 = Copied.toUtf8();
+    QByteArray cutAtTheMark = utf8 + QByteArray((1 << 20) - utf8.size() - 1, ' ') + "\xE3\x81";
+    struct Row {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Row rows[] = {
+        {"UTF-8", utf8},
+        {"UTF-8 cut mid-sequence at 1 MiB", cutAtTheMark},
+        {"UTF-16", QByteArray("\xFF\xFE") + QStringEncoder(QStringEncoder::Utf16LE).encode(Copied)},
+        {"Shift-JIS", QStringEncoder("CP932").encode(Copied)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Probe::setImageSize(window, 50, 8);
+        ASSERT_NO_FATAL_FAILURE(dropFile(file(QStringLiteral("picture.txt"), row.bytes)));
+        EXPECT_TRUE(holdsTheCopiedPicture());
+    }
+}
+
+// Of a file list where no file is a picture, the first digit text.
+TEST_F(DigitTextIn, AFileListWhoseOnlyFileIsADigitText)
+{
+    QMimeData* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(file("notes.txt", "a shopping list")),
+                   QUrl::fromLocalFile(file("copied.txt", Copied.toUtf8()))});
+    QGuiApplication::clipboard()->setMimeData(data);
+    test::MessageBoxWatcher boxes;
+    paste();
+    EXPECT_EQ(boxes.seen(), 0);
+    EXPECT_TRUE(holdsTheCopiedPicture());
+}
+
+// A text paste is taken in at once; what a decode then brings is thrown away.
+TEST_F(DigitTextIn, ATextPasteOvertakesADecode)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false, open = false;
+    Probe::decodeWith(window, [&](const PictureOffer& offer) {
+        std::unique_lock lock(mutex);
+        started = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return open; });
+        lock.unlock();
+        return decodePicture(offer);
+    });
+    QImage picture(5, 5, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    QGuiApplication::clipboard()->setImage(picture);
+    key(QKeySequence::Paste);
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return started; }));
+    }
+    QGuiApplication::clipboard()->setText(Copied);
+    key(QKeySequence::Paste);
+    EXPECT_TRUE(holdsTheCopiedPicture()) << "at once";
+    {
+        const std::lock_guard lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+    waitForImport();
+    EXPECT_TRUE(holdsTheCopiedPicture()) << "the decoded picture was taken in after the text";
+}
+
+} // namespace
+} // namespace korvel
