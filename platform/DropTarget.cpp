@@ -21,7 +21,7 @@ void DropTarget::watch(QWidget* widget)
 // found out after the drop.
 bool DropTarget::takesDrag(const QMimeData* data)
 {
-    return offersPicture(data) || (data != nullptr && data->hasText());
+    return offersPicture(data) || offersText(data);
 }
 
 bool DropTarget::eventFilter(QObject* watched, QEvent* event)

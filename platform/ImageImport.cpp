@@ -197,11 +197,17 @@ PictureOffer takePictureOffer(const QMimeData* data, PictureOrigin origin)
     } else if (QStringList paths = localFiles(*data); !paths.isEmpty()) {
         offer.kind = PictureOffer::Files;
         offer.paths = std::move(paths);
-    } else if (data->hasText()) {
+    } else if (offersText(data)) {
         offer.kind = PictureOffer::Text;
         offer.text = data->text();
     }
     return offer;
+}
+
+// Qt gives URLs as text too; URLs that name no local file are not looked at.
+bool offersText(const QMimeData* data)
+{
+    return data != nullptr && data->hasText() && !data->hasUrls();
 }
 
 std::optional<QString> readFileText(const QString& path)

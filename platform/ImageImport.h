@@ -51,6 +51,7 @@ struct PictureOffer {
 // alone. offersPicture tells the first two apart from text, which a size field
 // pastes as its own, and reads no file and fetches no image data.
 bool offersPicture(const QMimeData* data);
+bool offersText(const QMimeData* data);
 PictureOffer takePictureOffer(const QMimeData* data, PictureOrigin origin);
 
 // Where none of the files decodes: a regular file's first MiB as text, as
