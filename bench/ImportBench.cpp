@@ -5,6 +5,7 @@
 // the import may take 256 MB (ImageAllocationLimitMB).
 //   build/release/bench/korvel_import_bench
 #include "app/PreviewFace.h"
+#include "bench/ProcessStatus.h"
 #include "platform/Application.h"
 #include "platform/ImageImport.h"
 #include "tests/support/KorvelProbe.h"
@@ -27,17 +28,8 @@
 
 namespace {
 
+using korvel::statusMegabytes;
 using Probe = korvel::TfrmKorvelProbe;
-
-double statusMegabytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::stod(line.substr(std::string(field).size())) / 1024;
-    return 0;
-}
 
 // Sets the high-water mark to the resident size now.
 void resetPeak()

@@ -4,6 +4,7 @@
 // figure for the one-label window: scripts/with-xvfb build/release/bench/korvel_memory_bench
 #include "app/PreviewFace.h"
 #include "bench/PictureBench.h"
+#include "bench/ProcessStatus.h"
 #include "platform/SpeedButton.h"
 #include "platform/SpinEdit.h"
 
@@ -17,19 +18,9 @@
 
 namespace {
 
+using korvel::statusMegabytes;
 using korvel::TfrmKorvel;
 using Probe = korvel::TfrmKorvelProbe;
-
-// A field of /proc/self/status, in MB.
-double statusMegabytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::stod(line.substr(std::string(field).size())) / 1024;
-    return 0;
-}
 
 void settle()
 {

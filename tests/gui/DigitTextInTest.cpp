@@ -40,11 +40,7 @@ protected:
         ASSERT_TRUE(folder.isValid());
         window.btnClear->setFocus();
     }
-    void paste()
-    {
-        key(QKeySequence::Paste);
-        waitForImport();
-    }
+    void paste() { pasteAndWait(); }
     bool holdsTheCopiedPicture() const
     {
         return size() == QSize(2, 3) && fields() == QSize(2, 3)
@@ -54,10 +50,8 @@ protected:
     }
     QString file(const QString& name, const QByteArray& bytes)
     {
-        const QString path = QDir(folder.path()).filePath(name);
-        QFile out(path);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
+        const QString path = test::writeFile(folder, name, bytes);
+        EXPECT_FALSE(path.isEmpty()) << name.toStdString();
         return path;
     }
     void dropFile(const QString& path)

@@ -27,7 +27,7 @@ namespace korvel {
 namespace {
 
 using Probe = TfrmKorvelProbe;
-using Cells = std::set<std::pair<int, int>>;
+using test::Cells;
 
 class Keys : public test::WindowFixture {
 protected:
@@ -45,16 +45,6 @@ protected:
     }
 
     QPoint at(int x, int y) const { return window.imgSrc->mapTo(&window, test::cellCentre(x, y)); }
-
-    Cells painted() const
-    {
-        Cells cells;
-        for (std::int32_t x = 0; x < Probe::width(window); ++x)
-            for (std::int32_t y = 0; y < Probe::height(window); ++y)
-                if (Probe::getAttr(window, x, y) != iaNone)
-                    cells.insert({x, y});
-        return cells;
-    }
 
     test::RecordingClipboard copies;
 };

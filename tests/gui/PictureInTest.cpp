@@ -40,7 +40,7 @@ namespace korvel {
 namespace {
 
 using Probe = TfrmKorvelProbe;
-using Cells = std::set<std::pair<int, int>>;
+using test::Cells;
 
 // Black where dark(x, y), white elsewhere.
 QImage picture(int width, int height, const std::function<bool(int, int)>& dark)
@@ -61,20 +61,13 @@ protected:
         ASSERT_TRUE(folder.isValid());
     }
 
-    // Ctrl+V, and what it took decoded and taken in.
-    void paste()
-    {
-        key(QKeySequence::Paste);
-        waitForImport();
-    }
+    void paste() { pasteAndWait(); }
     void undo() { key(QKeySequence::Undo); }
 
     QString file(const QString& name, const QByteArray& bytes)
     {
-        const QString path = QDir(folder.path()).filePath(name);
-        QFile out(path);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
+        const QString path = test::writeFile(folder, name, bytes);
+        EXPECT_FALSE(path.isEmpty()) << name.toStdString();
         return path;
     }
     QString pngFile(const QString& name, const QImage& image)
@@ -117,15 +110,6 @@ protected:
         auto* data = new QMimeData;
         data->setUrls(urls);
         QGuiApplication::clipboard()->setMimeData(data);
-    }
-    Cells painted() const
-    {
-        Cells cells;
-        for (std::int32_t x = 0; x < Probe::width(window); ++x)
-            for (std::int32_t y = 0; y < Probe::height(window); ++y)
-                if (Probe::getAttr(window, x, y) != iaNone)
-                    cells.insert({x, y});
-        return cells;
     }
     QTemporaryDir folder;
 };

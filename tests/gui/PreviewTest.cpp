@@ -103,9 +103,10 @@ TEST_F(PreviewTest, HolesSitUnderTheirDigitsAndSolidDigitsLeaveNone)
             iaNone}});
     const std::string text = textDrawnBy([&] { togglePreview(); });
     const int lh = lineHeight();
-    QFont font(JapaneseGothicFace);
-    font.setPixelSize(defaultFontPixelSize());
-    const QFontMetrics metrics(font);
+    // The canvas's own font, hinted as it draws: other hinting moves the digits
+    // at some sizes (12 px under a Japanese locale).
+    const QFontMetrics metrics(
+        canvasFont({JapaneseGothicFace, 0xFF000000, defaultFontPixelSize()}));
 
     std::vector<std::vector<int>> found(2, std::vector<int>(12));
     for (const QRect& r : whiteRegions(Probe::picture(window))) {

@@ -97,10 +97,9 @@ protected:
     QUrl url(const QString& name) const { return QUrl::fromLocalFile(path(name)); }
     QString file(const QString& name, const QByteArray& bytes) const
     {
-        QFile out(path(name));
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly)) << name.toStdString();
-        out.write(bytes);
-        return path(name);
+        const QString path = test::writeFile(dir, name, bytes);
+        EXPECT_FALSE(path.isEmpty()) << name.toStdString();
+        return path;
     }
 
     static DecodedPicture decoded(const QMimeData* data)

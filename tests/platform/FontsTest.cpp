@@ -17,6 +17,13 @@ namespace {
 
 const QString DefaultStandIn = QStringLiteral("VL PGothic");
 
+// The name Qt lists a face under, which under a Japanese locale is often its
+// Japanese one (VL Pゴシック): the name the stand-ins are asked for by.
+QString listedName(const QString& face)
+{
+    return QFontInfo(QFont(face)).family();
+}
+
 QImage drawnLines(const QString& face, int pixelSize, const QStringList& lines)
 {
     const QFont font = canvasFont({face, clBlack, pixelSize});
@@ -60,12 +67,13 @@ TEST(FontsTest, ChoosesTheFirstFaceThatPassesElseTheFirst)
 TEST(FontsTest, WindowsFaceResolvesToTheChosenStandIn)
 {
     ASSERT_FALSE(QFontDatabase::hasFamily(JapaneseGothicFace));
-    EXPECT_EQ(QFontInfo(QFont(JapaneseGothicFace)).family(), DefaultStandIn);
-    EXPECT_EQ(installedFace(JapaneseGothicFace), DefaultStandIn);
+    const QString standIn = listedName(DefaultStandIn);
+    EXPECT_EQ(QFontInfo(QFont(JapaneseGothicFace)).family(), standIn);
+    EXPECT_EQ(installedFace(JapaneseGothicFace), standIn);
     EXPECT_EQ(installedFace(QStringLiteral("DejaVu Sans")), QStringLiteral("DejaVu Sans"));
     EXPECT_EQ(
         QFontInfo(canvasFont({JapaneseGothicFace, 0xFF000000, defaultFontPixelSize()})).family(),
-        DefaultStandIn);
+        standIn);
 }
 
 struct StandInCase {
@@ -90,8 +98,9 @@ TEST(FontsTest, StandInsAreCheckedUntilOnePasses)
     QStringList installed;
     for (const QString& face : GothicStandIns)
         if (QFontDatabase::hasFamily(face))
-            installed << face;
-    ASSERT_EQ(installed.value(0), DefaultStandIn);
+            installed << listedName(face);
+    const QString standIn = listedName(DefaultStandIn);
+    ASSERT_EQ(installed.value(0), standIn);
     const test::FirstStandInAfterwards restore;
     for (const StandInCase& row : StandInCases) {
         SCOPED_TRACE(row.name);
@@ -102,9 +111,10 @@ TEST(FontsTest, StandInsAreCheckedUntilOnePasses)
         });
         EXPECT_EQ(asked,
                   row.everyFaceAsked ? installed + QStringList{BundledGothicFace}
-                                     : QStringList{DefaultStandIn});
-        EXPECT_EQ(installedFace(JapaneseGothicFace), row.chosen);
-        EXPECT_EQ(QFontInfo(QFont(JapaneseGothicFace)).family(), row.chosen);
+                                     : QStringList{standIn});
+        const QString chosen = listedName(row.chosen);
+        EXPECT_EQ(installedFace(JapaneseGothicFace), chosen);
+        EXPECT_EQ(QFontInfo(QFont(JapaneseGothicFace)).family(), chosen);
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <cstdint>
@@ -12,6 +14,16 @@ namespace korvel::test {
 
 // Pictures as files hold them, for what a paste or drop may bring: encoded by
 // Qt's writers, or written byte by byte where a file claims more than it holds.
+
+// Writes bytes as the named file in dir; its path, empty where it could not be written.
+inline QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
 
 inline QByteArray encoded(const QImage& image, const char* format)
 {

@@ -16,7 +16,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
+#include <utility>
 
 namespace korvel::test {
 
@@ -53,6 +55,9 @@ inline std::string textDrawnBy(TfrmKorvel& window, const std::function<void()>& 
     EXPECT_EQ(RandomState, after) << "the action drew other than one digit text";
     return text;
 }
+
+// Cells by their place, (x, y).
+using Cells = std::set<std::pair<int, int>>;
 
 // The main window, shown and exposed, made on a process as a program start leaves
 // it whichever cases ran before in the same process; each case ends with no mouse
@@ -98,6 +103,24 @@ protected:
     {
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
         QTest::keySequence(target, sequence);
+    }
+
+    // Ctrl+V, and what it took decoded and taken in.
+    void pasteAndWait()
+    {
+        key(QKeySequence::Paste);
+        waitForImport();
+    }
+
+    // The visible cells that hold anything.
+    Cells painted() const
+    {
+        Cells cells;
+        for (std::int32_t x = 0; x < TfrmKorvelProbe::width(window); ++x)
+            for (std::int32_t y = 0; y < TfrmKorvelProbe::height(window); ++y)
+                if (TfrmKorvelProbe::getAttr(window, x, y) != iaNone)
+                    cells.insert({x, y});
+        return cells;
     }
 
     // Until the pastes and drops made so far are decoded and taken in.
