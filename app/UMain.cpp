@@ -1,5 +1,6 @@
 #include "app/UMain.h"
 
+#include "app/CommandLine.h"
 #include "app/PreviewFace.h"
 #include "platform/Application.h"
 #include "platform/AutoScroll.h"
@@ -934,12 +935,18 @@ bool TfrmKorvel::InCellArea(int X, int Y) const
 
 int RunApplication(int argc, char** argv, const std::function<void(TfrmKorvel&)>& Shown)
 {
-    if (!DesktopSession::reachable(argc, argv)) {
-        DesktopSession::reportUnreachable();
+    if (const std::optional<int> Answered = AnswerCommandLine(argc, argv, stdout))
+        return *Answered;
+    if (const DesktopSession::Found Found = DesktopSession::find(argc, argv);
+        Found != DesktopSession::Found::WindowSystem) {
+        DesktopSession::report(Found);
         return 1;
     }
     int Code = 0;
     {
+        // The desktop entry's name without ".desktop": Wayland's app_id, by
+        // which the compositor and the docks match the window to its entry.
+        QGuiApplication::setDesktopFileName(QStringLiteral(KORVEL_DESKTOP_ID));
         QApplication application(argc, argv);
         Application::loadToolkitTranslations();
         setUpPreviewFace();

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QtGlobal>
 
 #include <wayland-client.h>
@@ -87,29 +89,83 @@ bool waylandCompositorAnswers()
     return answers;
 }
 
-} // namespace
-
-bool DesktopSession::reachable(int argc, char** argv)
+// Where Qt looks for its platform plugins, before the application object
+// exists to say so.
+QStringList platformPluginDirectories()
 {
-    const QByteArrayList chosen = chosenPlatforms(argc, argv);
-    if (chosen.isEmpty()) {
-        const bool waylandNamed = qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
-            || qgetenv("XDG_SESSION_TYPE") == "wayland";
-        return xServerAnswers() || (waylandNamed && waylandCompositorAnswers());
-    }
-    for (const QByteArray& platform : chosen) {
-        if (platform != "xcb" && !isWayland(platform))
-            return true;
-    }
-    for (const QByteArray& platform : chosen) {
-        if (platform == "xcb" ? xServerAnswers() : waylandCompositorAnswers())
+    QStringList directories;
+    const QString own = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
+    if (!own.isEmpty())
+        directories << own;
+    for (const QString& path : qEnvironmentVariable("QT_PLUGIN_PATH").split(u':', Qt::SkipEmptyParts))
+        directories << path + QStringLiteral("/platforms");
+    directories << QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
+    return directories;
+}
+
+// Qt's plugin for "wayland" is libqwayland-generic, for "wayland-egl"
+// libqwayland-egl, and so on.
+bool hasWaylandPlugin(const QByteArray& platform, const QStringList& pluginDirectories)
+{
+    const QByteArray variant = platform == "wayland" ? QByteArray("generic") : platform.mid(8);
+    const QString file = QStringLiteral("/libqwayland-%1.so").arg(QString::fromLatin1(variant));
+    for (const QString& directory : pluginDirectories) {
+        if (QFileInfo::exists(directory + file))
             return true;
     }
     return false;
 }
 
-void DesktopSession::reportUnreachable()
+DesktopSession::Found waylandFound(const QByteArray& platform, const QStringList& pluginDirectories)
 {
+    if (!waylandCompositorAnswers())
+        return DesktopSession::Found::Nothing;
+    return hasWaylandPlugin(platform, pluginDirectories) ? DesktopSession::Found::WindowSystem
+                                      : DesktopSession::Found::CompositorWithoutPlugin;
+}
+
+} // namespace
+
+DesktopSession::Found DesktopSession::find(int argc, char** argv)
+{
+    return find(argc, argv, platformPluginDirectories());
+}
+
+DesktopSession::Found DesktopSession::find(int argc, char** argv, const QStringList& pluginDirectories)
+{
+    const QByteArrayList chosen = chosenPlatforms(argc, argv);
+    if (chosen.isEmpty()) {
+        if (xServerAnswers())
+            return Found::WindowSystem;
+        const bool waylandNamed = qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
+            || qgetenv("XDG_SESSION_TYPE") == "wayland";
+        return waylandNamed ? waylandFound("wayland", pluginDirectories) : Found::Nothing;
+    }
+    for (const QByteArray& platform : chosen) {
+        if (platform != "xcb" && !isWayland(platform))
+            return Found::WindowSystem;
+    }
+    Found found = Found::Nothing;
+    for (const QByteArray& platform : chosen) {
+        const Found here = platform == "xcb"
+            ? (xServerAnswers() ? Found::WindowSystem : Found::Nothing)
+            : waylandFound(platform, pluginDirectories);
+        if (here == Found::WindowSystem)
+            return here;
+        if (here == Found::CompositorWithoutPlugin)
+            found = here;
+    }
+    return found;
+}
+
+void DesktopSession::report(Found found)
+{
+    if (found == Found::CompositorWithoutPlugin) {
+        std::fputs("korvel: this Wayland session has no X server, and Qt's Wayland support is "
+                   "not installed; install the package qt6-wayland.\n",
+                   stderr);
+        return;
+    }
     std::fputs("korvel: needs a desktop session (X11 or Wayland), and none could be reached; "
                "start it from one.\n",
                stderr);

@@ -1,6 +1,7 @@
 # Runs KORVEL in environments where Qt would find no window system and checks
 # that it then says so in one line on standard error and exits with 1, rather
-# than letting Qt abort.
+# than letting Qt abort; and that its own options are answered there, in
+# English under every locale.
 set(said "korvel: needs a desktop session (X11 or Wayland), and none could be reached; start it from one.\n")
 set(runtime ${CMAKE_CURRENT_BINARY_DIR}/empty-runtime-dir)
 file(REMOVE_RECURSE ${runtime})
@@ -43,3 +44,32 @@ foreach(forced xcb wayland wayland|xcb xcb|wayland wayland-egl)
     XDG_RUNTIME_DIR=${runtime})
 endforeach()
 expect_refusal(forced_on_the_command_line DISPLAY=:99999 XDG_RUNTIME_DIR=${runtime} ARGS -platform xcb)
+
+# expect_answer(name locale output argument...)
+function(expect_answer name locale output)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=WAYLAND_SOCKET
+      --unset=XDG_SESSION_TYPE --unset=QT_QPA_PLATFORM LANG=${locale} LC_ALL=${locale}
+      ${KORVEL} ${ARGN}
+    RESULT_VARIABLE code
+    OUTPUT_VARIABLE out
+    ERROR_VARIABLE err
+    TIMEOUT 60)
+  if(NOT code STREQUAL "0" OR NOT out STREQUAL output OR NOT err STREQUAL "")
+    message(SEND_ERROR "${name}: exit code ${code}\nstandard output: [${out}]\nstandard error: [${err}]")
+  endif()
+endfunction()
+
+set(usage "Usage: korvel [--help] [--version]
+
+Paint a picture on a grid and hide it in a block of digits.
+The window's keys are described in korvel(1).
+")
+foreach(locale C.UTF-8 ja_JP.UTF-8)
+  expect_answer(help_${locale} ${locale} "${usage}" --help)
+  expect_answer(h_${locale} ${locale} "${usage}" -h)
+  expect_answer(version_${locale} ${locale} "korvel ${VERSION}\n" --version)
+  expect_answer(help_after_qts_option_${locale} ${locale} "${usage}" -platform xcb --help)
+endforeach()
+# Anything else is left to the window, which here finds no desktop session.
+expect_refusal(a_file_from_a_launcher DISPLAY=:99999 XDG_RUNTIME_DIR=${runtime} ARGS picture.png)

@@ -1,6 +1,7 @@
 #include "platform/DesktopSession.h"
 
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -91,13 +92,28 @@ protected:
         qputenv("DISPLAY", ":99999");
     }
 
-    static bool reachable(const std::vector<const char*>& arguments = {})
+    // With Qt's own plugin directories, or with only `plugins` in one of them.
+    static DesktopSession::Found found(const std::vector<const char*>& arguments = {},
+                                       const std::optional<QStringList>& plugins = std::nullopt)
     {
         std::vector<char*> argv = {const_cast<char*>("korvel")};
         for (const char* argument : arguments)
             argv.push_back(const_cast<char*>(argument));
         argv.push_back(nullptr);
-        return DesktopSession::reachable(static_cast<int>(argv.size() - 1), argv.data());
+        const int argc = static_cast<int>(argv.size() - 1);
+        if (!plugins)
+            return DesktopSession::find(argc, argv.data());
+        QTemporaryDir directory;
+        for (const QString& plugin : *plugins) {
+            QFile file(directory.filePath(plugin));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        return DesktopSession::find(argc, argv.data(), {directory.path()});
+    }
+
+    static bool reachable(const std::vector<const char*>& arguments = {})
+    {
+        return found(arguments) == DesktopSession::Found::WindowSystem;
     }
 
     QTemporaryDir runtime;
@@ -139,6 +155,41 @@ TEST_F(DesktopSessionTest, ReachableWhereAWindowSystemQtTriesAnswers)
         for (const auto& [name, value] : row.variables)
             qputenv(name, value);
         EXPECT_EQ(reachable(row.arguments), row.reachable);
+    }
+}
+
+// Qt's Wayland plugin is a package of its own; without it a compositor is no
+// window system, and only an X server can be.
+TEST_F(DesktopSessionTest, ACompositorCountsOnlyWithQtsPluginForIt)
+{
+    using Found = DesktopSession::Found;
+    const QStringList none;
+    const QStringList generic = {QStringLiteral("libqwayland-generic.so")};
+    const QStringList egl = {QStringLiteral("libqwayland-egl.so")};
+    struct Row {
+        const char* name;
+        Variables variables;
+        QStringList plugins;
+        Found found;
+    };
+    const Row rows[] = {
+        {"compositor_with_the_plugin", {{"WAYLAND_DISPLAY", "wayland-test"}}, generic, Found::WindowSystem},
+        {"compositor_without_it", {{"WAYLAND_DISPLAY", "wayland-test"}}, none, Found::CompositorWithoutPlugin},
+        {"wayland_session_without_it", {{"XDG_SESSION_TYPE", "wayland"}}, none, Found::CompositorWithoutPlugin},
+        {"x_server_beside_it", {{"DISPLAY", xServer}, {"XDG_SESSION_TYPE", "wayland"}}, none, Found::WindowSystem},
+        {"no_compositor_answers", {{"WAYLAND_DISPLAY", "nonexistent"}}, none, Found::Nothing},
+        {"wayland_forced_without_it", {{"QT_QPA_PLATFORM", "wayland"}}, none, Found::CompositorWithoutPlugin},
+        {"egl_forced_with_only_the_generic_one", {{"QT_QPA_PLATFORM", "wayland-egl"}}, generic, Found::CompositorWithoutPlugin},
+        {"egl_forced_with_it", {{"QT_QPA_PLATFORM", "wayland-egl"}}, egl, Found::WindowSystem},
+        {"wayland_or_x_forced_without_it", {{"QT_QPA_PLATFORM", "wayland;xcb"}}, none, Found::CompositorWithoutPlugin},
+        {"x_alone_forced", {{"QT_QPA_PLATFORM", "xcb"}, {"XDG_SESSION_TYPE", "wayland"}}, none, Found::Nothing},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        startBare();
+        for (const auto& [name, value] : row.variables)
+            qputenv(name, value);
+        EXPECT_EQ(found({}, row.plugins), row.found);
     }
 }
 
