@@ -212,13 +212,13 @@ protected:
     QProcess korvel;
 };
 
-TEST_F(WaylandWindow, ShowsTheEmptyGridUnderItsTitle)
+TEST_F(WaylandWindow, ShowsTheEmptyGridUnderItsTitleAndDesktopId)
 {
     startKorvel(QStringLiteral("headless-backend.so"));
     expectTheEmptyGrid();
     const ToolRun scene
         = run(weston->env, QStringLiteral("weston-debug"), {QStringLiteral("scene-graph")});
-    EXPECT_NE(scene.out.indexOf("top-level window 'コルベルジェネレータ' of korvel"), -1)
+    EXPECT_NE(scene.out.indexOf("top-level window 'コルベルジェネレータ' of org.korvel.korvel"), -1)
         << scene.out.toStdString() << scene.err.toStdString();
 }
 
