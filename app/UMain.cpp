@@ -142,6 +142,12 @@ QString ImportFailure(const TPictureImport& Import)
     return What + u'\n' + Import.Reason;
 }
 
+// A cell's square in the grid view, with the lines around it.
+QRect CellRect(CellPoint Cell)
+{
+    return {CellPitch * Cell.x, CellPitch * Cell.y, CellPitch + 1, CellPitch + 1};
+}
+
 } // namespace
 
 TfrmKorvel::TfrmKorvel(QWidget* parent)
@@ -799,13 +805,16 @@ TImageAttr TfrmKorvel::GetAttr(std::int32_t X, std::int32_t Y) const
 void TfrmKorvel::SetAttr(std::int32_t X, std::int32_t Y, TImageAttr Attr)
 {
     korvel::SetAttr(FImageData, FImageWidth, FImageHeight, X, Y, Attr);
-    DrawImage();
+    DrawImage(CellRect({X, Y}));
 }
 
 void TfrmKorvel::SetAttrs(std::span<const CellPoint> Cells, TImageAttr Attr)
 {
     korvel::SetAttrs(FImageData, FImageWidth, FImageHeight, Cells, Attr);
-    DrawImage();
+    QRect Changed;
+    for (CellPoint Cell : Cells)
+        Changed |= CellRect(Cell);
+    DrawImage(Changed);
 }
 
 void TfrmKorvel::ClearImage()
@@ -823,25 +832,38 @@ void TfrmKorvel::MakeText(std::string& S)
     korvel::MakeText(FImageData, FImageWidth, FImageHeight, S);
 }
 
-void TfrmKorvel::DrawImage()
+// The preview's digits are drawn anew on every repaint, so all of it changes.
+void TfrmKorvel::DrawImage(const QRect& Changed)
 {
     if (sbPreview->Down())
         DrawPreview();
     else
-        DrawGridView();
+        DrawGridView(Changed);
 }
 
-void TfrmKorvel::DrawGridView()
+// A cell's square and lines come out the same whoever draws them, and the
+// cells cover the bitmap, so a changed part takes only the cells that reach
+// it (and their neighbours) to stay exact.
+void TfrmKorvel::DrawGridView(const QRect& Changed)
 {
-    Canvas& canvas = imgSrc->canvas();
-    canvas.setBrushColor(clWhite);
-    canvas.fillRect({0, 0, imgSrc->width(), imgSrc->height()});
-    canvas.setPenColor(clGray);
     // Read once, as the canvas's stores could alias them.
     const std::int32_t W = FImageWidth, H = FImageHeight;
     const TImageColumn* Columns = FImageData.data();
-    for (std::int32_t y = 0; y < H; ++y) {
-        for (std::int32_t x = 0; x < W; ++x) {
+    const bool Whole = Changed.isNull();
+    Canvas& canvas = Whole ? imgSrc->canvas() : imgSrc->canvas(Changed);
+    std::int32_t Left = 0, Top = 0, Right = W, Bottom = H;
+    if (Whole) {
+        canvas.setBrushColor(clWhite);
+        canvas.fillRect({0, 0, imgSrc->width(), imgSrc->height()});
+    } else {
+        Left = std::max(0, Changed.left() / CellPitch - 1);
+        Top = std::max(0, Changed.top() / CellPitch - 1);
+        Right = std::min(W, Changed.right() / CellPitch + 1);
+        Bottom = std::min(H, Changed.bottom() / CellPitch + 1);
+    }
+    canvas.setPenColor(clGray);
+    for (std::int32_t y = Top; y < Bottom; ++y) {
+        for (std::int32_t x = Left; x < Right; ++x) {
             canvas.setBrushColor(AttrColors[Columns[x][y]]);
             const int left = CellPitch * x, top = CellPitch * y;
             canvas.rectangle({left, top, left + CellPitch + 1, top + CellPitch + 1});

@@ -127,8 +127,9 @@ private:
     void ClearImage();
     void InvertImage();
     void MakeText(std::string& S);
-    void DrawImage();
-    void DrawGridView();
+    // Changed: the part of the grid view that can differ; null for all of it.
+    void DrawImage(const QRect& Changed = QRect());
+    void DrawGridView(const QRect& Changed);
     void DrawPreview();
 
     void RememberCopied();

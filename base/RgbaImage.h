@@ -6,14 +6,18 @@
 namespace korvel {
 
 // A decoded picture as the model reads it: a row at a time from the top, each
-// row four bytes per pixel (R, G, B, A) with no padding, alpha straight rather
-// than premultiplied. Read this way, a picture decoded in any format is never
-// copied whole.
+// row four bytes per pixel (R, G, B, A, or B, G, R, A where the source keeps
+// its pixels so) with no padding, alpha straight rather than premultiplied.
+// Read this way, a picture decoded in any format is never copied whole, and
+// one decoded in either order is read where it lies.
 class RgbaRows {
 public:
+    enum class Order { Rgba, Bgra };
+
     virtual ~RgbaRows() = default;
     virtual std::int32_t width() const = 0;
     virtual std::int32_t height() const = 0;
+    virtual Order order() const { return Order::Rgba; }
     // Row y, 0 <= y < height(), asked for top to bottom; valid until the next call.
     virtual const std::uint8_t* row(std::int32_t y) = 0;
 };

@@ -5,10 +5,10 @@
 
 namespace korvel {
 
-// A field of /proc/self/status ("VmRSS:", "VmHWM:"), in MB.
-inline double statusMegabytes(const char* field)
+// A field of /proc/<process>/status ("VmRSS:", "VmHWM:"), in MB.
+inline double statusMegabytes(const char* field, const std::string& process = "self")
 {
-    std::ifstream status("/proc/self/status");
+    std::ifstream status("/proc/" + process + "/status");
     std::string line;
     while (std::getline(status, line))
         if (line.rfind(field, 0) == 0)

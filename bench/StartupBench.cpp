@@ -4,6 +4,9 @@
 // reads the program's peak resident size and ends it. Runs of the window and of
 // a one-label Qt window alternate, so that both see the same machine. Needs an
 // X server: scripts/with-xvfb build/release/bench/korvel_startup_bench.
+#include "bench/ProcessStatus.h"
+#include "bench/Quantile.h"
+
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
@@ -17,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <set>
@@ -29,6 +31,7 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using korvel::quantile;
 
 struct Run {
     double milliseconds;
@@ -42,17 +45,6 @@ struct Program {
 };
 
 template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-// VmHWM of /proc/<pid>/status, in MB.
-double peakResidentMegabytes(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtod(line.c_str() + 6, nullptr) / 1024;
-    return 0;
-}
 
 class Server {
 public:
@@ -95,7 +87,7 @@ public:
         const std::optional<Clock::time_point> frame = firstFrame(start + std::chrono::seconds(30));
         const Run run{frame ? std::chrono::duration<double, std::milli>(*frame - start).count()
                             : -1,
-                      peakResidentMegabytes(pid)};
+                      korvel::statusMegabytes("VmHWM:", std::to_string(pid))};
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
         if (!frame)
@@ -167,15 +159,6 @@ private:
     xcb_window_t m_root = 0;
     uint8_t m_damageEvent = 0;
 };
-
-double quantile(std::vector<double> values, double q)
-{
-    std::sort(values.begin(), values.end());
-    const double at = q * static_cast<double>(values.size() - 1);
-    const auto below = static_cast<std::size_t>(at);
-    const std::size_t above = std::min(below + 1, values.size() - 1);
-    return values[below] + (at - static_cast<double>(below)) * (values[above] - values[below]);
-}
 
 template <typename Field> std::vector<double> each(const std::vector<Run>& runs, Field field)
 {

@@ -11,12 +11,23 @@ TImageAttr cellOf(const TImageData& data, std::size_t x, std::size_t y)
     return x < data.size() && y < data[x].size() ? data[x][y] : iaNone;
 }
 
-std::size_t rowsOf(const TImageData& data)
+// The shown size, widened to the painted cells and kept within the store.
+CellExtent reachOf(const TImageData& data, std::int32_t width, std::int32_t height,
+                   CellExtent painted)
 {
-    return data.empty() ? 0 : data.front().size();
+    const std::size_t storeRows = data.empty() ? 0 : data.front().size();
+    return {std::min(std::max(static_cast<std::size_t>(std::max(width, 0)), painted.columns),
+                     data.size()),
+            std::min(std::max(static_cast<std::size_t>(std::max(height, 0)), painted.rows),
+                     storeRows)};
 }
 
 } // namespace
+
+TImageAttr ImageHistory::Start::at(std::size_t x, std::size_t y) const
+{
+    return x < columns && y < rows ? static_cast<TImageAttr>(cells[x * rows + y]) : iaNone;
+}
 
 std::size_t ImageHistory::Step::bytes() const
 {
@@ -25,8 +36,14 @@ std::size_t ImageHistory::Step::bytes() const
 
 void ImageHistory::begin(const TImageData& data, std::int32_t width, std::int32_t height)
 {
-    if (!m_start)
-        m_start = Start{data, width, height};
+    if (m_start)
+        return;
+    const CellExtent reach = reachOf(data, width, height, PaintedExtent(data));
+    Start start{std::vector<std::uint8_t>(reach.columns * reach.rows), reach.columns, reach.rows,
+                width, height};
+    for (std::size_t x = 0; x < reach.columns; ++x)
+        std::copy_n(data[x].begin(), reach.rows, start.cells.begin() + static_cast<std::ptrdiff_t>(x * reach.rows));
+    m_start = std::move(start);
 }
 
 void ImageHistory::end(const TImageData& data, std::int32_t width, std::int32_t height)
@@ -36,8 +53,9 @@ void ImageHistory::end(const TImageData& data, std::int32_t width, std::int32_t 
     const Start start = std::move(*m_start);
     m_start.reset();
 
-    const std::size_t columns = std::max(start.data.size(), data.size());
-    const std::size_t rows = std::max(rowsOf(start.data), rowsOf(data));
+    const CellExtent painted = PaintedExtent(data);
+    const std::size_t columns = std::max(start.columns, painted.columns);
+    const std::size_t rows = std::max(start.rows, painted.rows);
     Step step{start.width, start.height, width, height, {}, {}, 0, 0};
     // Past this many places, one byte for every cell of the store is smaller.
     const std::size_t listLimit = columns * rows / sizeof(CellChange);
@@ -45,7 +63,7 @@ void ImageHistory::end(const TImageData& data, std::int32_t width, std::int32_t 
     for (std::size_t x = 0; x < columns && !whole; ++x) {
         for (std::size_t y = 0; y < rows; ++y) {
             const auto change
-                = static_cast<std::uint8_t>(cellOf(start.data, x, y) ^ cellOf(data, x, y));
+                = static_cast<std::uint8_t>(start.at(x, y) ^ cellOf(data, x, y));
             if (change == 0)
                 continue;
             if (step.changes.size() == listLimit) {
@@ -64,7 +82,7 @@ void ImageHistory::end(const TImageData& data, std::int32_t width, std::int32_t 
         for (std::size_t x = 0; x < columns; ++x)
             for (std::size_t y = 0; y < rows; ++y)
                 step.flips[x * rows + y]
-                    = static_cast<std::uint8_t>(cellOf(start.data, x, y) ^ cellOf(data, x, y));
+                    = static_cast<std::uint8_t>(start.at(x, y) ^ cellOf(data, x, y));
     } else {
         step.changes.shrink_to_fit();
     }

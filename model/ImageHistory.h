@@ -9,11 +9,16 @@
 
 namespace korvel {
 
-// The picture's undo history: each step is what one stroke, Clear or size change
-// did to the cells (hidden ones included) and to the size. A step holds each
-// changed cell as the XOR of its two values, so the same bytes take it back and
-// forward again; a step that changed many cells holds one such byte per cell of
-// the store instead of a list of places.
+// The picture's undo history: each step is what one stroke, Clear, size change,
+// picture taken in or invert did to the cells (hidden ones included) and to the
+// size. A step holds each changed cell as the XOR of its two values, so the same
+// bytes take it back and forward again; a step that changed many cells holds one
+// such byte per cell of the part it reached instead of a list of places.
+//
+// A step reaches no further than the size shown at its start and the cells that
+// are not empty at its start or its end: a cell beyond all of them was empty
+// and still is. So a store grown once to a large size costs a step only what
+// is painted or shown.
 class ImageHistory {
 public:
     static constexpr std::size_t MaxSteps = 100;
@@ -46,17 +51,21 @@ private:
     };
     struct Step {
         std::int32_t widthBefore, heightBefore, widthAfter, heightAfter;
-        // Either the places that changed, or one flip per cell of a
-        // columns x rows store, column after column.
+        // Either the places that changed, or one flip per cell of the
+        // columns x rows it reached, column after column.
         std::vector<CellChange> changes;
         std::vector<std::uint8_t> flips;
         std::int32_t columns = 0, rows = 0;
 
         std::size_t bytes() const;
     };
+    // The cells within the reach at the start, column after column.
     struct Start {
-        TImageData data;
+        std::vector<std::uint8_t> cells;
+        std::size_t columns, rows;
         std::int32_t width, height;
+
+        TImageAttr at(std::size_t x, std::size_t y) const;
     };
 
     static void flip(const Step& step, TImageData& data);

@@ -15,12 +15,21 @@ __extension__ using Wide = unsigned __int128;
 // weights times 1000 are 299, 587 and 114.
 constexpr std::uint64_t LuminanceScale = 255 * 1000;
 
-std::uint64_t scaledLuminance(const std::uint8_t* pixel)
+// Composited over white each channel times 255 is c * a + 255 * (255 - a), so
+// the sum of the weighted channels is a * (299 r + 587 g + 114 b) plus
+// 255 * 1000 * (255 - a): at most 255 * 255 * 1000, within 32 bits.
+void scaledLuminances(const std::uint8_t* row, std::int64_t width, RgbaRows::Order order,
+                      std::uint32_t* luminances, std::uint8_t* alphas)
 {
-    const std::uint32_t alpha = pixel[3];
-    const auto over
-        = [alpha](std::uint32_t channel) { return channel * alpha + 255 * (255 - alpha); };
-    return 299 * over(pixel[0]) + 587 * over(pixel[1]) + 114 * over(pixel[2]);
+    const int red = order == RgbaRows::Order::Bgra ? 2 : 0;
+    const int blue = 2 - red;
+    for (std::int64_t i = 0; i < width; ++i) {
+        const std::uint8_t* pixel = row + 4 * i;
+        const std::uint32_t alpha = pixel[3];
+        const std::uint32_t weighted = 299u * pixel[red] + 587u * pixel[1] + 114u * pixel[blue];
+        luminances[i] = alpha * weighted + 1000u * 255u * (255u - alpha);
+        alphas[i] = pixel[3];
+    }
 }
 
 bool holdsPixels(const RgbaRows& rows)
@@ -75,16 +84,33 @@ CellLevels CellLevelsOf(RgbaRows& image, CellGridSize grid)
     std::vector<std::uint64_t> rowAlphas(static_cast<std::size_t>(columns));
     std::vector<std::uint64_t> cellSums(static_cast<std::size_t>(columns * rows));
     std::vector<std::uint64_t> cellAlphas(static_cast<std::size_t>(columns * rows));
+    std::vector<std::uint32_t> luminances(static_cast<std::size_t>(width));
+    std::vector<std::uint8_t> pixelAlphas(static_cast<std::size_t>(width));
+    const RgbaRows::Order order = image.order();
     for (std::int64_t j = 0; j < height; ++j) {
-        const std::uint8_t* row = image.row(static_cast<std::int32_t>(j));
+        scaledLuminances(image.row(static_cast<std::int32_t>(j)), width, order, luminances.data(),
+                         pixelAlphas.data());
         for (std::int64_t x = 0; x < columns; ++x) {
+            // The pixels a cell's span covers whole count `columns` times; at most
+            // the first and the last are cut by its edges.
             const std::int64_t left = x * width, right = left + width;
-            std::uint64_t sum = 0, alpha = 0;
-            for (std::int64_t i = left / columns; i * columns < right; ++i) {
-                const auto cover = static_cast<std::uint64_t>(std::min((i + 1) * columns, right)
-                                                              - std::max(i * columns, left));
-                sum += cover * scaledLuminance(row + i * 4);
-                alpha += cover * row[i * 4 + 3];
+            const std::int64_t first = left / columns, last = (right - 1) / columns;
+            const auto edge = [&](std::int64_t i) {
+                return static_cast<std::uint64_t>(std::min((i + 1) * columns, right)
+                                                  - std::max(i * columns, left));
+            };
+            std::uint64_t sum = edge(first) * luminances[static_cast<std::size_t>(first)];
+            std::uint64_t alpha = edge(first) * pixelAlphas[static_cast<std::size_t>(first)];
+            if (last > first) {
+                std::uint64_t inner = 0, innerAlpha = 0;
+                for (std::int64_t i = first + 1; i < last; ++i) {
+                    inner += luminances[static_cast<std::size_t>(i)];
+                    innerAlpha += pixelAlphas[static_cast<std::size_t>(i)];
+                }
+                sum += static_cast<std::uint64_t>(columns) * inner
+                    + edge(last) * luminances[static_cast<std::size_t>(last)];
+                alpha += static_cast<std::uint64_t>(columns) * innerAlpha
+                    + edge(last) * pixelAlphas[static_cast<std::size_t>(last)];
             }
             rowSums[static_cast<std::size_t>(x)] = sum;
             rowAlphas[static_cast<std::size_t>(x)] = alpha;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace korvel {
 
@@ -44,6 +45,44 @@ void SetAttrs(TImageData& data, std::int32_t width, std::int32_t height,
         checkCell(width, height, cell.x, cell.y);
     for (CellPoint cell : cells)
         data[cell.x][cell.y] = attr;
+}
+
+namespace {
+
+// One past the last cell that is not empty, eight cells at a time: the store
+// is read whole at the start and the end of every undo step.
+std::size_t paintedLength(const TImageColumn& column)
+{
+    std::size_t end = column.size();
+    while (end % 8 != 0 && column[end - 1] == iaNone)
+        --end;
+    if (end % 8 != 0)
+        return end;
+    while (end > 0) {
+        std::uint64_t word;
+        std::memcpy(&word, column.data() + end - 8, sizeof word);
+        if (word != 0)
+            break;
+        end -= 8;
+    }
+    while (end > 0 && column[end - 1] == iaNone)
+        --end;
+    return end;
+}
+
+} // namespace
+
+CellExtent PaintedExtent(const TImageData& data)
+{
+    CellExtent extent;
+    for (std::size_t x = 0; x < data.size(); ++x) {
+        const std::size_t rows = paintedLength(data[x]);
+        if (rows > 0) {
+            extent.columns = x + 1;
+            extent.rows = std::max(extent.rows, rows);
+        }
+    }
+    return extent;
 }
 
 void ClearImage(TImageData& data)

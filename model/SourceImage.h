@@ -2,6 +2,7 @@
 
 #include "model/ImageAttr.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -57,6 +58,14 @@ struct CellPoint {
 // Every cell is checked before any is stored, so a range error changes nothing.
 void SetAttrs(TImageData& data, std::int32_t width, std::int32_t height,
               std::span<const CellPoint> cells, TImageAttr attr);
+
+// How far from the top left the cells that are not empty reach: every cell
+// in a column at or past `columns`, or in a row at or past `rows`, is empty.
+struct CellExtent {
+    std::size_t columns = 0;
+    std::size_t rows = 0;
+};
+CellExtent PaintedExtent(const TImageData& data);
 
 // Empties hidden cells too: after a Clear, growing the size shows nothing old.
 void ClearImage(TImageData& data);

@@ -8,45 +8,43 @@ namespace korvel {
 
 namespace {
 
-// Pages of their own, given back whole when the image goes: bitmaps of
-// megabytes come and go with every size change and preview switch, and from
-// the heap they would leave it ever more fragmented. Every row starts on a
-// cache line, as the canvas's row buffers do, so that copying a row moves
-// whole lines. A size that cannot be allocated gives a null image, on which
-// drawing does nothing.
-struct Pages {
-    void* start;
-    std::size_t size;
-};
+// Every row starts on a cache line, as the canvas's row buffers do, so that
+// copying a row moves whole lines.
+constexpr qsizetype Line = 64;
 
-void unmapPages(void* pages)
+// A mapping smaller than this is kept for the sizes that follow: a fresh one
+// costs a page fault for every 4 KB written, which on a picture of a few
+// megabytes is most of a repaint. Larger ones go back whole as soon as a size
+// no longer needs them.
+constexpr std::size_t KeptBytes = std::size_t{8} << 20;
+
+qsizetype strideOf(int width)
 {
-    const auto* p = static_cast<Pages*>(pages);
-    munmap(p->start, p->size);
-    delete p;
+    return (qsizetype{width} * 4 + Line - 1) / Line * Line;
 }
 
-QImage alignedImage(int width, int height)
+void releaseHold(void* hold)
 {
-    constexpr qsizetype Line = 64;
-    if (width <= 0 || height <= 0
-        || width > (std::numeric_limits<qsizetype>::max() / 4 - Line) / height)
-        return {};
-    const qsizetype stride = (qsizetype{width} * 4 + Line - 1) / Line * Line;
-    const auto size = static_cast<std::size_t>(stride * height);
-    void* start = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (start == MAP_FAILED)
-        return {};
-    return QImage(static_cast<uchar*>(start), width, height, stride, QImage::Format_RGB32,
-                  unmapPages, new Pages{start, size});
+    delete static_cast<std::shared_ptr<void>*>(hold);
 }
 
 } // namespace
+
+// Pages of their own, given back whole when no image holds them: bitmaps of
+// megabytes come and go with size changes, and from the heap they would leave
+// it ever more fragmented.
+struct Bitmap::Pages {
+    void* start = nullptr;
+    std::size_t size = 0;
+    ~Pages() { munmap(start, size); }
+};
 
 Bitmap::Bitmap(std::function<void()> changed)
     : m_changed(std::move(changed))
 {
 }
+
+Bitmap::~Bitmap() = default;
 
 void Bitmap::setWidth(int width)
 {
@@ -74,10 +72,38 @@ void Bitmap::remake()
 {
     // What is still held back belongs to the pixels being replaced.
     m_canvas.discard();
-    m_image = alignedImage(m_width, m_height);
-    if (!m_image.isNull())
-        m_image.fill(0xFFFFFFFF);
+    m_image = QImage();
+    m_image = alignedImage();
+    // Held back, so that a repaint that covers the whole bitmap writes its
+    // pixels once.
+    m_canvas.fillAll(0xFFFFFFFF);
     m_changed();
+}
+
+// A size that cannot be allocated gives a null image, on which drawing does
+// nothing. The pages are reused only where no copy of the image made before
+// still reads them.
+QImage Bitmap::alignedImage()
+{
+    if (m_width <= 0 || m_height <= 0
+        || m_width > (std::numeric_limits<qsizetype>::max() / 4 - Line) / m_height)
+        return {};
+    const qsizetype stride = strideOf(m_width);
+    const auto size = static_cast<std::size_t>(stride * m_height);
+    const bool reusable = m_pages && m_pages.use_count() == 1 && size <= m_pages->size
+        && m_pages->size <= KeptBytes;
+    if (!reusable) {
+        m_pages.reset();
+        void* start
+            = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (start == MAP_FAILED)
+            return {};
+        m_pages = std::make_shared<Pages>();
+        m_pages->start = start;
+        m_pages->size = size;
+    }
+    return QImage(static_cast<uchar*>(m_pages->start), m_width, m_height, stride,
+                  QImage::Format_RGB32, releaseHold, new std::shared_ptr<void>(m_pages));
 }
 
 } // namespace korvel

@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include <functional>
+#include <memory>
 
 namespace korvel {
 
@@ -13,6 +14,7 @@ namespace korvel {
 class Bitmap {
 public:
     explicit Bitmap(std::function<void()> changed);
+    ~Bitmap();
     // The canvas draws into this bitmap's own image.
     Q_DISABLE_COPY_MOVE(Bitmap)
 
@@ -26,10 +28,14 @@ public:
     const QImage& image();
 
 private:
+    struct Pages;
+
     void remake();
+    QImage alignedImage();
 
     int m_width = 0;
     int m_height = 0;
+    std::shared_ptr<Pages> m_pages;
     QImage m_image;
     Canvas m_canvas{m_image};
     std::function<void()> m_changed;

@@ -45,17 +45,22 @@ void Canvas::fillRect(const PixelRect& rect)
     if (r.isEmpty())
         return;
     if (r.left == 0 && r.top == 0 && r.right == m_image.width() && r.bottom == m_image.height()) {
-        // Covers everything held back.
-        discard();
-        m_filled = true;
-        m_fillColor = m_brush;
-        m_fillFrom = 0;
+        fillAll(m_brush);
         return;
     }
     flush();
     const ImageRows rows(m_image);
     for (int y = r.top; y < r.bottom; ++y)
         fillPixels(rows[y] + r.left, r.right - r.left, m_brush);
+}
+
+void Canvas::fillAll(QRgb color)
+{
+    // Covers everything held back.
+    discard();
+    m_filled = !m_image.isNull();
+    m_fillColor = color;
+    m_fillFrom = 0;
 }
 
 void Canvas::startRectangle(int left, int top, int right, int bottom)

@@ -33,6 +33,8 @@ public:
     CanvasFont& font() { return m_font; }
 
     void fillRect(const PixelRect& rect);
+    // Every pixel in the colour, the brush untouched; held back as a fill is.
+    void fillAll(QRgb color);
     // The outermost ring in the pen colour, the inside in the brush colour.
     // Inline, as the grid view calls it for every cell.
     void rectangle(const PixelRect& rect)

@@ -55,7 +55,15 @@ Bitmap& Image::bitmap()
 
 Canvas& Image::canvas()
 {
+    ++m_drawings;
     update();
+    return bitmap().canvas();
+}
+
+Canvas& Image::canvas(const QRect& changed)
+{
+    ++m_drawings;
+    update(changed);
     return bitmap().canvas();
 }
 

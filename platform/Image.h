@@ -49,6 +49,12 @@ public:
     Bitmap& bitmap();
     // Drawing through this shows on screen once the current event is done.
     Canvas& canvas();
+    // The same, where the drawing leaves every pixel outside changed as it
+    // was: only that part is shown anew.
+    Canvas& canvas(const QRect& changed);
+    // How often drawing through the canvas was asked to be shown, for whoever
+    // checks that a change reaches the screen.
+    int drawings() const { return m_drawings; }
 
 signals:
     // shift: what the event itself reports as held.
@@ -67,6 +73,7 @@ private:
     void pictureChanged();
 
     std::unique_ptr<Bitmap> m_bitmap;
+    int m_drawings = 0;
 };
 
 } // namespace korvel

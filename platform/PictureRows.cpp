@@ -11,11 +11,24 @@ PictureRows::PictureRows(const QImage& image)
           std::clamp<qsizetype>(StripBytes / std::max<qsizetype>(qsizetype{4} * image.width(), 1),
                                 1, std::max(image.height(), 1))))
 {
+    switch (image.format()) {
+    case QImage::Format_RGBA8888:
+        m_inPlace = true;
+        break;
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+        // 0xAARRGGBB words, and RGB32's alpha byte is always 0xFF.
+        m_inPlace = Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
+        m_order = m_inPlace ? Order::Bgra : Order::Rgba;
+        break;
+    default:
+        break;
+    }
 }
 
 const std::uint8_t* PictureRows::row(std::int32_t y)
 {
-    if (m_image.format() == QImage::Format_RGBA8888)
+    if (m_inPlace)
         return m_image.constScanLine(y);
     if (m_stripTop < 0 || y < m_stripTop || y >= m_stripTop + m_stripRows) {
         m_stripTop = y;

@@ -346,11 +346,7 @@ TEST_P(PaintingTest, Sequence)
     }
     EXPECT_TRUE(cellsAre(window, row.cells));
     if (!window.sbPreview->Down()) {
-        // The repaint counter keeps its mark in the top-left pixel.
-        const auto grid = gridView();
-        EXPECT_TRUE(test::pixelsMatch(Probe::picture(window), [&](int x, int y) {
-            return x == 0 && y == 0 ? Probe::MarkColor : grid(x, y);
-        }));
+        EXPECT_TRUE(test::pixelsMatch(Probe::picture(window), gridView()));
     }
     EXPECT_EQ(ButtonDown, row.buttonDown);
     EXPECT_EQ(Probe::currentAttr(window), row.current);

@@ -1,8 +1,11 @@
 #include "app/UMain.h"
 #include "platform/Image.h"
 #include "tests/support/KorvelProbe.h"
+#include "tests/support/PixelCheck.h"
 #include "tests/support/WindowFixture.h"
 
+#include <QCoreApplication>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -183,6 +186,15 @@ TEST_P(StrokeTest, SetsEveryCellAlongTheLines)
         Probe::markPicture(window);
         perform(step);
         repaints += Probe::repaintedSinceMark(window);
+        // Only the part a step changed is shown anew; the rest must already be right.
+        QCoreApplication::processEvents();
+        const QImage picture = Probe::picture(window);
+        const QImage screen = window.screen()
+                                  ->grabWindow(window.winId())
+                                  .toImage()
+                                  .copy({window.imgSrc->mapTo(&window, QPoint()), picture.size()});
+        ASSERT_TRUE(test::pixelsMatch(screen, [&](int x, int y) { return picture.pixel(x, y); }))
+            << "on the screen";
     }
     EXPECT_EQ(repaints, row.repaints);
     for (int y = 0; y < Side; ++y)

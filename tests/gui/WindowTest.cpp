@@ -269,15 +269,21 @@ TEST_F(WindowTest, ClearButtonAnswersSpaceAndEnter)
     }
 }
 
+// The screen shows the stored bitmap: a pixel no drawing of the window makes
+// is still there after the window is uncovered.
 TEST_F(WindowTest, UncoveringTheWindowDrawsNothingNew)
 {
+    constexpr QRgb Mark = 0xFF123456;
+    Canvas& canvas = window.imgSrc->bitmap().canvas();
+    canvas.setBrushColor(Mark);
+    canvas.fillRect({0, 0, 1, 1});
     Probe::markPicture(window);
     window.hide();
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.imgSrc->repaint();
     EXPECT_FALSE(Probe::repaintedSinceMark(window));
-    EXPECT_EQ(window.imgSrc->grab().toImage().pixel(0, 0), Probe::MarkColor);
+    EXPECT_EQ(window.imgSrc->grab().toImage().pixel(0, 0), Mark);
 }
 
 TEST_F(WindowTest, RaisingHandlerShowsTheErrorBoxAndTheWindowGoesOn)

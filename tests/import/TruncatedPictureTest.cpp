@@ -10,8 +10,10 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
 #include <valgrind/memcheck.h>
 
+#include <array>
 #include <cstring>
 #include <set>
 #include <string>
@@ -183,8 +185,8 @@ TEST_F(TruncatedPicture, HugeHeadersAreReadOrRefused)
 }
 
 // The strips a picture is read in meet without a gap, in every format a
-// decoder gives.
-TEST(PictureRowsTest, RowsAcrossStripsAreThePictureAsRgba)
+// decoder gives, in the byte order the rows say.
+TEST(PictureRowsTest, RowsAcrossStripsAreThePictureAsRgbaOrBgra)
 {
     const int tall = static_cast<int>(3 * PictureRows::StripBytes / (4 * 37) + 5);
     QImage source(37, tall, QImage::Format_ARGB32);
@@ -202,14 +204,18 @@ TEST(PictureRowsTest, RowsAcrossStripsAreThePictureAsRgba)
         PictureRows rows(image);
         ASSERT_EQ(rows.width(), 37);
         ASSERT_EQ(rows.height(), tall);
+        // Where each byte of an RGBA pixel is in a row of that order.
+        const std::array<int, 4> at = rows.order() == RgbaRows::Order::Bgra
+            ? std::array<int, 4>{2, 1, 0, 3}
+            : std::array<int, 4>{0, 1, 2, 3};
         for (int y = 0; y < tall; ++y) {
             const std::uint8_t* row = rows.row(y);
             const std::uint8_t* expected = want.constScanLine(y);
             for (int x = 0; x < 37 * 4; ++x)
-                if (row[x] != expected[x]) {
+                if (row[x / 4 * 4 + at[x % 4]] != expected[x]) {
                     ADD_FAILURE() << "first wrong byte at pixel (" << x / 4 << ", " << y
                                   << "), channel " << x % 4 << ": expected " << int(expected[x])
-                                  << ", got " << int(row[x]);
+                                  << ", got " << int(row[x / 4 * 4 + at[x % 4]]);
                     return;
                 }
         }

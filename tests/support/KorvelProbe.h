@@ -7,6 +7,7 @@
 
 #include <QImage>
 
+#include <map>
 #include <string>
 
 namespace korvel {
@@ -69,23 +70,22 @@ struct TfrmKorvelProbe {
         return height;
     }
 
-    // Marks the bitmap's top-left pixel with a colour no repaint draws there, so a
-    // test can tell afterwards whether the picture was repainted.
-    static void markPicture(TfrmKorvel& f)
-    {
-        Canvas& canvas = f.imgSrc->bitmap().canvas();
-        const QRgb brush = canvas.brushColor();
-        canvas.setBrushColor(MarkColor);
-        canvas.fillRect({0, 0, 1, 1});
-        canvas.setBrushColor(brush);
-    }
+    // Notes how often the picture has been drawn so far, so that a test can
+    // tell afterwards whether it was drawn again, in whole or in part.
+    static void markPicture(const TfrmKorvel& f) { drawingsAtMark()[&f] = f.imgSrc->drawings(); }
     static bool repaintedSinceMark(const TfrmKorvel& f)
     {
         const QImage& image = picture(f);
-        return image.isNull() || image.width() == 0 || image.pixel(0, 0) != MarkColor;
+        return image.isNull() || image.width() == 0
+            || f.imgSrc->drawings() != drawingsAtMark()[&f];
     }
 
-    static constexpr QRgb MarkColor = 0xFF123456;
+private:
+    static std::map<const TfrmKorvel*, int>& drawingsAtMark()
+    {
+        static std::map<const TfrmKorvel*, int> marks;
+        return marks;
+    }
 };
 
 } // namespace korvel
