@@ -222,5 +222,32 @@ TEST(PictureRowsTest, RowsAcrossStripsAreThePictureAsRgbaOrBgra)
     }
 }
 
+// Rows read in place in the decoder's byte order give the cells that the same
+// picture converted to RGBA gives, edges cut by cells included.
+TEST(PictureRowsTest, EveryByteOrderGivesTheSameCells)
+{
+    QImage source(251, 173, QImage::Format_ARGB32);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x)
+            source.setPixel(x, y, qRgba((x * 13) & 255, (y * 7) & 255, (x * y) & 255, (x + 3 * y) & 255));
+    const CellGridSize grid{100, 41};
+    for (QImage::Format format :
+         {QImage::Format_ARGB32, QImage::Format_RGB32, QImage::Format_RGBA8888}) {
+        SCOPED_TRACE(format);
+        const QImage image = source.convertToFormat(format);
+        const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+        RgbaImage reference{rgba.width(), rgba.height(), {}};
+        for (int y = 0; y < rgba.height(); ++y)
+            reference.bytes.insert(reference.bytes.end(), rgba.constScanLine(y),
+                                   rgba.constScanLine(y) + 4 * rgba.width());
+        RgbaImageRows referenceRows(reference);
+        const CellLevels want = CellLevelsOf(referenceRows, grid);
+        PictureRows rows(image);
+        const CellLevels got = CellLevelsOf(rows, grid);
+        EXPECT_EQ(got.luminance, want.luminance);
+        EXPECT_EQ(got.alpha, want.alpha);
+    }
+}
+
 } // namespace
 } // namespace korvel

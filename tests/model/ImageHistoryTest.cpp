@@ -204,3 +204,53 @@ TEST(ImageHistory, AFewCellsCostLittle)
     step(history, picture, [](Picture& p) { p.set(999, 999, ia8), p.set(0, 0, ia4); });
     EXPECT_LT(history.byteCount(), 1024u);
 }
+
+// A step copies and compares only the shown size and the painted cells; hidden
+// cells of a store grown once must still come back whole.
+TEST(ImageHistory, StepsOnAGrownStoreBringBackEveryHiddenCell)
+{
+    struct Row {
+        const char* name;
+        std::function<void(Picture&)> change;
+    };
+    const Row rows[] = {
+        {"a shown cell", [](Picture& p) { p.set(1, 1, ia8); }},
+        {"clear", [](Picture& p) { ClearImage(p.data); }},
+        {"revealed and erased, then hidden again",
+         [](Picture& p) { p.resize(100, 8), p.set(60, 2, iaNone), p.resize(50, 8); }},
+        {"painted far while grown, then hidden",
+         [](Picture& p) { p.resize(300, 40), p.set(280, 35, ia4), p.resize(50, 8); }},
+        {"grown over the hidden cells", [](Picture& p) { p.resize(300, 40), paintAll(p, ia6); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Picture picture(300, 40);
+        picture.set(250, 30, ia9);
+        picture.set(60, 2, ia0);
+        picture.resize(50, 8);
+        picture.set(2, 1, ia0);
+        const Picture before = picture;
+        ImageHistory history;
+        step(history, picture, row.change);
+        const Picture after = picture;
+
+        ASSERT_TRUE(undo(history, picture));
+        EXPECT_EQ(picture.data, before.data);
+        EXPECT_EQ(picture.width, before.width);
+        ASSERT_TRUE(redo(history, picture));
+        EXPECT_EQ(picture.data, after.data);
+        EXPECT_EQ(picture.width, after.width);
+    }
+}
+
+TEST(ImageHistory, AStoreGrownOnceCostsAStepNothingMore)
+{
+    const auto strokeBytes = [](std::int32_t grownTo) {
+        Picture picture(grownTo, 100);
+        picture.resize(100, 100);
+        ImageHistory history;
+        step(history, picture, [](Picture& p) { paintAll(p, ia8); });
+        return history.byteCount();
+    };
+    EXPECT_EQ(strokeBytes(1000), strokeBytes(100));
+}

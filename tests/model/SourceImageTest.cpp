@@ -204,3 +204,29 @@ TEST(SourceImage, SetAttrsStoresEveryCellOrNone)
         EXPECT_EQ(data, expected);
     }
 }
+
+TEST(SourceImage, PaintedExtentEndsAfterTheLastCellThatIsNotEmpty)
+{
+    struct Row {
+        const char* name;
+        std::vector<CellPoint> painted;
+        CellExtent extent;
+    };
+    const Row rows[] = {
+        {"nothing painted", {}, {0, 0}},
+        {"the first cell", {{0, 0}}, {1, 1}},
+        {"the last cell", {{29, 20}}, {30, 21}},
+        {"a row that ends a word of eight", {{3, 15}}, {4, 16}},
+        {"a row that starts one", {{3, 16}}, {4, 17}},
+        {"the longest column decides the rows", {{1, 9}, {5, 2}}, {6, 10}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TImageData data;
+        ResizeImageData(data, 30, 21);
+        SetAttrs(data, 30, 21, row.painted, ia4);
+        const CellExtent extent = PaintedExtent(data);
+        EXPECT_EQ(extent.columns, row.extent.columns);
+        EXPECT_EQ(extent.rows, row.extent.rows);
+    }
+}

@@ -164,6 +164,40 @@ TEST_F(CanvasTest, ResizingTheBitmapDropsNothingIntoTheNewPixels)
     EXPECT_TRUE(test::pixelsMatch(bitmap.image(), [](int, int) { return White; }));
 }
 
+// A bitmap reuses its pages for a smaller size, and for any size while they
+// are small: the new size starts white, however the pages were drawn on, and a
+// copy of the image taken before keeps its own pixels.
+TEST_F(CanvasTest, ANewSizeIsWhiteAndAnEarlierCopyKeepsItsPixels)
+{
+    struct Row {
+        const char* name;
+        int width;
+        int height;
+        bool keepCopy;
+    };
+    const Row rows[] = {
+        {"narrower", 20, 21, false},
+        {"lower", 31, 10, false},
+        {"larger", 60, 40, false},
+        {"narrower with a copy held", 20, 21, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        bitmap.setWidth(31);
+        bitmap.setHeight(21);
+        canvas().setBrushColor(Gray);
+        canvas().fillRect({0, 0, 31, 21});
+        canvas().fillRect({0, 0, 1, 1});
+        const QImage copy = row.keepCopy ? bitmap.image() : QImage();
+        bitmap.setWidth(row.width);
+        bitmap.setHeight(row.height);
+        EXPECT_TRUE(test::pixelsMatch(bitmap.image(), [](int, int) { return White; }));
+        if (row.keepCopy) {
+            EXPECT_TRUE(test::pixelsMatch(copy, [](int, int) { return Gray; }));
+        }
+    }
+}
+
 // The grid view's sequence: a white fill of the whole bitmap, then a grey-edged
 // rectangle per cell sharing its edges with its neighbours. What the canvas
 // leaves out or holds back (the fill under the cells, a row a neighbour writes
