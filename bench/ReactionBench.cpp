@@ -386,17 +386,23 @@ double cpuSeconds(pid_t pid)
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// The reactions of every round, in the order given.
+constexpr const char* Reactions[]
+    = {"press", "drag", "clear", "undo-clear", "preview-on", "preview-off", "retype", "paste"};
+
+// A reaction's times in the window measured and in the one it is set against.
 struct Samples {
     std::vector<double> program, minimal;
 };
 
-void report(const char* name, const Samples& s)
+void report(const char* name, const Samples& s, const char* programName = "korvel",
+            const char* againstName = "minimal")
 {
-    std::printf("%-12s korvel median %7.2f ms (quartiles %.2f .. %.2f)   minimal median %7.2f ms "
+    std::printf("%-12s %s median %7.2f ms (quartiles %.2f .. %.2f)   %s median %7.2f ms "
                 "(quartiles %.2f .. %.2f)\n",
-                name, quantile(s.program, 0.5), quantile(s.program, 0.25),
-                quantile(s.program, 0.75), quantile(s.minimal, 0.5), quantile(s.minimal, 0.25),
-                quantile(s.minimal, 0.75));
+                name, programName, quantile(s.program, 0.5), quantile(s.program, 0.25),
+                quantile(s.program, 0.75), againstName, quantile(s.minimal, 0.5),
+                quantile(s.minimal, 0.25), quantile(s.minimal, 0.75));
 }
 
 // A window of the program or the minimal one, and where its controls are.
@@ -428,7 +434,7 @@ public:
         Target grown = startKorvel();
         typeSize(grown, Target::WidthFieldX, "1000");
         typeSize(grown, Target::WidthFieldX, "100");
-        leaveField(grown);
+        leaveField();
 
         std::map<std::string, Samples> reactions;
         std::vector<double> growth;
@@ -444,13 +450,14 @@ public:
             }
         }
 
+        // The grown store's window measured against the fresh one.
         Samples afterPress, afterClear;
         for (int i = 0; i < m_rounds; ++i) {
-            for (Target* target : {&fresh, &grown}) {
+            for (Target* target : {&grown, &fresh}) {
                 m_server.bringForward(target->window, ClientWidth, ClientHeight);
-                const bool isFresh = target == &fresh;
-                (isFresh ? afterPress.program : afterPress.minimal).push_back(press(i, 30));
-                (isFresh ? afterClear.program : afterClear.minimal).push_back(clear());
+                const bool isGrown = target == &grown;
+                (isGrown ? afterPress.program : afterPress.minimal).push_back(press(i, 30));
+                (isGrown ? afterClear.program : afterClear.minimal).push_back(clear());
             }
         }
 
@@ -469,18 +476,17 @@ public:
             m_server.unmeasured([&] { m_server.keyUp(Key0); });
         }
         selectAllAndType("100");
-        leaveField(grown);
+        leaveField();
 
         m_server.bringForward(fresh.window, ClientWidth, ClientHeight);
         const auto [programCpu, serverCpu] = dragCpu(fresh);
 
         std::printf("%d interleaved rounds; reactions at %d x %d cells\n", m_rounds, Cells, Cells);
-        for (const char* name :
-             {"press", "drag", "clear", "undo-clear", "preview-on", "preview-off", "retype", "paste"})
+        for (const char* name : Reactions)
             report(name, reactions[name]);
-        std::printf("after a store of 1000 columns (as korvel) against a fresh store (as minimal):\n");
-        report("press", {afterPress.minimal, afterPress.program});
-        report("clear", {afterClear.minimal, afterClear.program});
+        std::printf("a store once of 1000 columns against a fresh one:\n");
+        report("press", afterPress, "grown", "fresh");
+        report("clear", afterClear, "grown", "fresh");
         std::printf("a keystroke in a size field holding 1000: median %.2f ms (quartiles %.2f .. "
                     "%.2f)\n",
                     quantile(field1000, 0.5), quantile(field1000, 0.25), quantile(field1000, 0.75));
@@ -489,16 +495,15 @@ public:
                     programCpu * 100, serverCpu * 100);
         std::printf("paste: decoded picture %.1f MB, peak resident growth median %.1f MB\n",
                     m_decodedMegabytes, quantile(growth, 0.5));
-        for (const char* name :
-             {"press", "drag", "clear", "undo-clear", "preview-on", "preview-off", "retype", "paste"})
+        for (const char* name : Reactions)
             std::printf("reaction %s x_minimal %.3f\n", name,
                         quantile(reactions[name].program, 0.5)
                             / quantile(reactions[name].minimal, 0.5));
         std::printf("reaction paste growth %.3f\n", quantile(growth, 0.5) / m_decodedMegabytes);
         std::printf("reaction after-growth press x_fresh %.3f\n",
-                    quantile(afterPress.minimal, 0.5) / quantile(afterPress.program, 0.5));
+                    quantile(afterPress.program, 0.5) / quantile(afterPress.minimal, 0.5));
         std::printf("reaction after-growth clear x_fresh %.3f\n",
-                    quantile(afterClear.minimal, 0.5) / quantile(afterClear.program, 0.5));
+                    quantile(afterClear.program, 0.5) / quantile(afterClear.minimal, 0.5));
         std::printf("reaction field-1000 ms %.2f\n", quantile(field1000, 0.5));
     }
 
@@ -532,7 +537,7 @@ private:
         m_server.unmeasured([&] { m_server.tap(KeyBackSpace); });
         record("retype", m_server.react([&] { m_server.keyDown(Key0); }));
         m_server.unmeasured([&] { m_server.keyUp(Key0); });
-        leaveField(target);
+        leaveField();
         record("preview-off", m_server.react([&] { m_server.keyDown(KeyP); }));
         m_server.unmeasured([&] { m_server.keyUp(KeyP); });
 
@@ -593,7 +598,7 @@ private:
     }
 
     // Tab from the width field past the height field to Clear.
-    void leaveField(Target&)
+    void leaveField()
     {
         m_server.unmeasured([&] { m_server.tap(KeyTab); });
         m_server.unmeasured([&] { m_server.tap(KeyTab); });
