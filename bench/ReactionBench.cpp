@@ -100,7 +100,8 @@ public:
             = xcb_get_extension_data(m_connection, &xcb_damage_id);
         if (!damage || !damage->present)
             fail("the X server has no DAMAGE extension");
-        const xcb_query_extension_reply_t* test = xcb_get_extension_data(m_connection, &xcb_test_id);
+        const xcb_query_extension_reply_t* test
+            = xcb_get_extension_data(m_connection, &xcb_test_id);
         if (!test || !test->present)
             fail("the X server has no XTEST extension");
         m_damageEvent = damage->first_event + XCB_DAMAGE_NOTIFY;
@@ -249,11 +250,11 @@ private:
         m_minKeycode = setup->min_keycode;
         const int count = setup->max_keycode - setup->min_keycode + 1;
         Reply<xcb_get_keyboard_mapping_reply_t> map(
-            xcb_get_keyboard_mapping_reply(
-                m_connection,
-                xcb_get_keyboard_mapping(m_connection, setup->min_keycode,
-                                         static_cast<uint8_t>(count)),
-                nullptr),
+            xcb_get_keyboard_mapping_reply(m_connection,
+                                           xcb_get_keyboard_mapping(m_connection,
+                                                                    setup->min_keycode,
+                                                                    static_cast<uint8_t>(count)),
+                                           nullptr),
             &std::free);
         if (!map)
             fail("cannot read the keyboard mapping");
@@ -313,8 +314,8 @@ private:
             FD_ZERO(&read);
             const int fd = xcb_get_file_descriptor(m_connection);
             FD_SET(fd, &read);
-            const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
-                deadline - Clock::now());
+            const auto left
+                = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
             const long long us = std::max<long long>(left.count(), 0);
             timeval timeout{static_cast<time_t>(us / 1000000),
                             static_cast<suseconds_t>(us % 1000000)};
@@ -414,7 +415,8 @@ struct Target {
     static int cellY(int cell) { return 1 + Pitch * cell + Pitch / 2; }
     static constexpr int PanelTop = ClientHeight - PanelHeight;
     static constexpr int ClearX = 324 + 32, ButtonY = PanelTop + 8 + 12;
-    static constexpr int WidthFieldX = 236 + 20, HeightFieldX = 280 + 20, FieldY = PanelTop + 10 + 10;
+    static constexpr int WidthFieldX = 236 + 20, HeightFieldX = 280 + 20,
+                         FieldY = PanelTop + 10 + 10;
 };
 
 class Bench {
@@ -510,14 +512,17 @@ public:
 private:
     // Every reaction once, leaving the window as it found it: 100 x 100, the
     // grid shown, the focus outside the size fields.
-    template <typename Record> void round(int i, Target& target, Record record, std::vector<double>* growth)
+    template <typename Record>
+    void round(int i, Target& target, Record record, std::vector<double>* growth)
     {
         record("press", press(i, 10));
         m_server.unmeasured([&] {
             m_server.move(Target::cellX(i % (Cells - 1)), Target::cellY(20));
             m_server.press();
         });
-        record("drag", m_server.react([&] { m_server.move(Target::cellX(i % (Cells - 1) + 1), Target::cellY(20)); }));
+        record("drag", m_server.react([&] {
+            m_server.move(Target::cellX(i % (Cells - 1) + 1), Target::cellY(20));
+        }));
         m_server.unmeasured([&] { m_server.release(); });
         record("clear", clear());
         m_server.unmeasured([&] { m_server.keyDown(KeyControl); });
@@ -631,8 +636,7 @@ private:
     void offerPicture()
     {
         int out = -1;
-        m_offer = std::make_unique<Process>(
-            std::vector<std::string>{m_self, "--offer-png"}, &out);
+        m_offer = std::make_unique<Process>(std::vector<std::string>{m_self, "--offer-png"}, &out);
         char line[64] = {};
         std::size_t got = 0;
         while (got + 1 < sizeof line) {

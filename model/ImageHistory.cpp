@@ -16,10 +16,10 @@ CellExtent reachOf(const TImageData& data, std::int32_t width, std::int32_t heig
                    CellExtent painted)
 {
     const std::size_t storeRows = data.empty() ? 0 : data.front().size();
-    return {std::min(std::max(static_cast<std::size_t>(std::max(width, 0)), painted.columns),
-                     data.size()),
-            std::min(std::max(static_cast<std::size_t>(std::max(height, 0)), painted.rows),
-                     storeRows)};
+    return {
+        std::min(std::max(static_cast<std::size_t>(std::max(width, 0)), painted.columns),
+                 data.size()),
+        std::min(std::max(static_cast<std::size_t>(std::max(height, 0)), painted.rows), storeRows)};
 }
 
 } // namespace
@@ -42,7 +42,8 @@ void ImageHistory::begin(const TImageData& data, std::int32_t width, std::int32_
     Start start{std::vector<std::uint8_t>(reach.columns * reach.rows), reach.columns, reach.rows,
                 width, height};
     for (std::size_t x = 0; x < reach.columns; ++x)
-        std::copy_n(data[x].begin(), reach.rows, start.cells.begin() + static_cast<std::ptrdiff_t>(x * reach.rows));
+        std::copy_n(data[x].begin(), reach.rows,
+                    start.cells.begin() + static_cast<std::ptrdiff_t>(x * reach.rows));
     m_start = std::move(start);
 }
 
@@ -62,8 +63,7 @@ void ImageHistory::end(const TImageData& data, std::int32_t width, std::int32_t 
     bool whole = false;
     for (std::size_t x = 0; x < columns && !whole; ++x) {
         for (std::size_t y = 0; y < rows; ++y) {
-            const auto change
-                = static_cast<std::uint8_t>(start.at(x, y) ^ cellOf(data, x, y));
+            const auto change = static_cast<std::uint8_t>(start.at(x, y) ^ cellOf(data, x, y));
             if (change == 0)
                 continue;
             if (step.changes.size() == listLimit) {

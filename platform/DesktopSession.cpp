@@ -97,7 +97,8 @@ QStringList platformPluginDirectories()
     const QString own = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
     if (!own.isEmpty())
         directories << own;
-    for (const QString& path : qEnvironmentVariable("QT_PLUGIN_PATH").split(u':', Qt::SkipEmptyParts))
+    for (const QString& path :
+         qEnvironmentVariable("QT_PLUGIN_PATH").split(u':', Qt::SkipEmptyParts))
         directories << path + QStringLiteral("/platforms");
     directories << QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
     return directories;
@@ -120,8 +121,9 @@ DesktopSession::Found waylandFound(const QByteArray& platform, const QStringList
 {
     if (!waylandCompositorAnswers())
         return DesktopSession::Found::Nothing;
-    return hasWaylandPlugin(platform, pluginDirectories) ? DesktopSession::Found::WindowSystem
-                                      : DesktopSession::Found::CompositorWithoutPlugin;
+    return hasWaylandPlugin(platform, pluginDirectories)
+        ? DesktopSession::Found::WindowSystem
+        : DesktopSession::Found::CompositorWithoutPlugin;
 }
 
 } // namespace
@@ -131,7 +133,8 @@ DesktopSession::Found DesktopSession::find(int argc, char** argv)
     return find(argc, argv, platformPluginDirectories());
 }
 
-DesktopSession::Found DesktopSession::find(int argc, char** argv, const QStringList& pluginDirectories)
+DesktopSession::Found DesktopSession::find(int argc, char** argv,
+                                           const QStringList& pluginDirectories)
 {
     const QByteArrayList chosen = chosenPlatforms(argc, argv);
     if (chosen.isEmpty()) {

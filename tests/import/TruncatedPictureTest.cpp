@@ -229,7 +229,8 @@ TEST(PictureRowsTest, EveryByteOrderGivesTheSameCells)
     QImage source(251, 173, QImage::Format_ARGB32);
     for (int y = 0; y < source.height(); ++y)
         for (int x = 0; x < source.width(); ++x)
-            source.setPixel(x, y, qRgba((x * 13) & 255, (y * 7) & 255, (x * y) & 255, (x + 3 * y) & 255));
+            source.setPixel(x, y,
+                            qRgba((x * 13) & 255, (y * 7) & 255, (x * y) & 255, (x + 3 * y) & 255));
     const CellGridSize grid{100, 41};
     for (QImage::Format format :
          {QImage::Format_ARGB32, QImage::Format_RGB32, QImage::Format_RGBA8888}) {

@@ -76,8 +76,7 @@ struct TfrmKorvelProbe {
     static bool repaintedSinceMark(const TfrmKorvel& f)
     {
         const QImage& image = picture(f);
-        return image.isNull() || image.width() == 0
-            || f.imgSrc->drawings() != drawingsAtMark()[&f];
+        return image.isNull() || image.width() == 0 || f.imgSrc->drawings() != drawingsAtMark()[&f];
     }
 
 private:
