@@ -197,12 +197,16 @@ void TfrmKorvel::CreateControls()
     pnCurrent = CreatePanel(Panel1, {8, 8, 25, 25}, QStringLiteral("R"), clBlack, clWhite, 0);
     Bevel1 = new Bevel(Panel1);
     Bevel1->setGeometry(39, 8, 13, 25);
-    pnNumber0 = CreatePanel(Panel1, {48, 8, 25, 25}, QStringLiteral("0"), clFuchsia, clBlack, 0);
-    pnNumber4 = CreatePanel(Panel1, {80, 8, 25, 25}, QStringLiteral("4"), clSkyBlue, clBlack, 4);
+    pnNumber0
+        = CreatePanel(Panel1, {48, 8, 25, 25}, QStringLiteral("0"), AttrColors[ia0], clBlack, 0);
+    pnNumber4
+        = CreatePanel(Panel1, {80, 8, 25, 25}, QStringLiteral("4"), AttrColors[ia4], clBlack, 4);
     pnNumber6
-        = CreatePanel(Panel1, {112, 8, 25, 25}, QStringLiteral("6"), clMoneyGreen, clBlack, 6);
-    pnNumber8 = CreatePanel(Panel1, {144, 8, 25, 25}, QStringLiteral("8"), clAqua, clBlack, 8);
-    pnNumber9 = CreatePanel(Panel1, {176, 8, 25, 25}, QStringLiteral("9"), clLime, clBlack, 9);
+        = CreatePanel(Panel1, {112, 8, 25, 25}, QStringLiteral("6"), AttrColors[ia6], clBlack, 6);
+    pnNumber8
+        = CreatePanel(Panel1, {144, 8, 25, 25}, QStringLiteral("8"), AttrColors[ia8], clBlack, 8);
+    pnNumber9
+        = CreatePanel(Panel1, {176, 8, 25, 25}, QStringLiteral("9"), AttrColors[ia9], clBlack, 9);
     pnRandom = CreatePanel(Panel1, {208, 8, 25, 25}, QStringLiteral("R"), clBlack, clWhite, 100);
     seWidth = CreateSizeField(Panel1, {236, 10, 41, 21}, QStringLiteral("50"));
     seHeight = CreateSizeField(Panel1, {280, 10, 41, 21}, QStringLiteral("8"));

@@ -12,6 +12,8 @@ namespace korvel {
 // Glyphs without and with an enclosed hole: a black fill leaves white only in the latter.
 inline constexpr std::array<char, 5> SolidDigits = {'1', '2', '3', '5', '7'};
 inline constexpr std::array<char, 5> HoleDigits = {'0', '4', '6', '8', '9'};
+// A painted cell's digit is HoleDigits[attr - ia0].
+static_assert(ia4 == ia0 + 1 && ia6 == ia0 + 2 && ia8 == ia0 + 3 && ia9 == ia0 + 4);
 
 // The generator's whole state: 0 at process start and never reseeded, so a run's
 // digits follow from the user's actions alone.

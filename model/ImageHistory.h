@@ -49,6 +49,7 @@ private:
         std::uint16_t y;
         std::uint8_t flip;
     };
+    static_assert(MaxImageSide - 1 <= 0xFFFF, "a cell's place fits in 16 bits");
     struct Step {
         std::int32_t widthBefore, heightBefore, widthAfter, heightAfter;
         // Either the places that changed, or one flip per cell of the
