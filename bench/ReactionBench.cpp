@@ -11,6 +11,7 @@
 //   scripts/with-xvfb --screen 1280x1280x24 build/release/bench/korvel_reaction_bench
 // The benchmark offers the PNG on the clipboard itself, from a second process
 // of its own (korvel_reaction_bench --offer-png).
+#include "bench/DamageServer.h"
 #include "bench/ProcessStatus.h"
 #include "bench/Quantile.h"
 
@@ -21,14 +22,11 @@
 #include <QImageWriter>
 #include <QMimeData>
 
-#include <xcb/damage.h>
-#include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/select.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -50,11 +48,12 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using korvel::DamageServer;
+using Clock = DamageServer::Clock;
 using korvel::quantile;
 using namespace std::chrono_literals;
 
-template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template <typename T> using Reply = DamageServer::Reply<T>;
 
 [[noreturn]] void fail(const std::string& why)
 {
@@ -92,33 +91,13 @@ enum Keysym : xcb_keysym_t {
 class Server {
 public:
     Server()
-        : m_connection(xcb_connect(nullptr, nullptr))
     {
-        if (xcb_connection_has_error(m_connection))
-            fail("cannot connect to the X server (run under scripts/with-xvfb)");
-        const xcb_query_extension_reply_t* damage
-            = xcb_get_extension_data(m_connection, &xcb_damage_id);
-        if (!damage || !damage->present)
-            fail("the X server has no DAMAGE extension");
         const xcb_query_extension_reply_t* test
             = xcb_get_extension_data(m_connection, &xcb_test_id);
         if (!test || !test->present)
             fail("the X server has no XTEST extension");
-        m_damageEvent = damage->first_event + XCB_DAMAGE_NOTIFY;
-        Reply<xcb_damage_query_version_reply_t> version(
-            xcb_damage_query_version_reply(m_connection,
-                                           xcb_damage_query_version(m_connection, 1, 1), nullptr),
-            &std::free);
-        if (!version)
-            fail("DAMAGE 1.1 is not available");
-        const xcb_setup_t* setup = xcb_get_setup(m_connection);
-        m_root = xcb_setup_roots_iterator(setup).data->root;
-        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
-        readKeyboard(setup);
-        xcb_flush(m_connection);
+        readKeyboard(xcb_get_setup(m_connection));
     }
-    ~Server() { xcb_disconnect(m_connection); }
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
@@ -279,7 +258,7 @@ private:
 
     bool isFrontDamage(xcb_generic_event_t* event)
     {
-        if ((event->response_type & 0x7F) != m_damageEvent)
+        if (!m_x.isDamage(event))
             return false;
         const auto* damaged = reinterpret_cast<xcb_damage_notify_event_t*>(event);
         // Reported once it goes from none to some; taken away so that the next
@@ -292,41 +271,19 @@ private:
     void drain()
     {
         for (;;) {
-            std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(
-                xcb_poll_for_event(m_connection), &std::free);
+            const DamageServer::Event event(xcb_poll_for_event(m_connection), &std::free);
             if (!event)
                 return;
             isFrontDamage(event.get());
         }
     }
 
-    std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> nextEvent(Clock::time_point deadline)
-    {
-        for (;;) {
-            std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(
-                xcb_poll_for_event(m_connection), &std::free);
-            if (event || xcb_connection_has_error(m_connection) || Clock::now() >= deadline) {
-                if (xcb_connection_has_error(m_connection))
-                    fail("the X connection broke");
-                return event;
-            }
-            fd_set read;
-            FD_ZERO(&read);
-            const int fd = xcb_get_file_descriptor(m_connection);
-            FD_SET(fd, &read);
-            const auto left
-                = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
-            const long long us = std::max<long long>(left.count(), 0);
-            timeval timeout{static_cast<time_t>(us / 1000000),
-                            static_cast<suseconds_t>(us % 1000000)};
-            select(fd + 1, &read, nullptr, nullptr, &timeout);
-        }
-    }
+    DamageServer::Event nextEvent(Clock::time_point deadline) { return m_x.nextEvent(deadline); }
 
-    xcb_connection_t* m_connection;
-    xcb_window_t m_root = 0;
+    DamageServer m_x{"korvel_reaction_bench"};
+    xcb_connection_t* m_connection = m_x.connection();
+    xcb_window_t m_root = m_x.root();
     xcb_window_t m_front = 0;
-    uint8_t m_damageEvent = 0;
     std::map<xcb_window_t, xcb_damage_damage_t> m_damage;
     int m_minKeycode = 0;
     std::size_t m_symsPerCode = 1;
@@ -411,8 +368,8 @@ struct Target {
     std::unique_ptr<Process> process;
     xcb_window_t window = 0;
 
-    static int cellX(int cell) { return 1 + Pitch * cell + Pitch / 2; }
-    static int cellY(int cell) { return 1 + Pitch * cell + Pitch / 2; }
+    // The middle of a cell's column or row, inside the scroll box's frame.
+    static int cellMiddle(int cell) { return 1 + Pitch * cell + Pitch / 2; }
     static constexpr int PanelTop = ClientHeight - PanelHeight;
     static constexpr int ClearX = 324 + 32, ButtonY = PanelTop + 8 + 12;
     static constexpr int WidthFieldX = 236 + 20, HeightFieldX = 280 + 20,
@@ -517,11 +474,11 @@ private:
     {
         record("press", press(i, 10));
         m_server.unmeasured([&] {
-            m_server.move(Target::cellX(i % (Cells - 1)), Target::cellY(20));
+            m_server.move(Target::cellMiddle(i % (Cells - 1)), Target::cellMiddle(20));
             m_server.press();
         });
         record("drag", m_server.react([&] {
-            m_server.move(Target::cellX(i % (Cells - 1) + 1), Target::cellY(20));
+            m_server.move(Target::cellMiddle(i % (Cells - 1) + 1), Target::cellMiddle(20));
         }));
         m_server.unmeasured([&] { m_server.release(); });
         record("clear", clear());
@@ -565,7 +522,8 @@ private:
 
     double press(int i, int row)
     {
-        m_server.unmeasured([&] { m_server.move(Target::cellX(i % Cells), Target::cellY(row)); });
+        m_server.unmeasured(
+            [&] { m_server.move(Target::cellMiddle(i % Cells), Target::cellMiddle(row)); });
         const double ms = m_server.react([&] { m_server.press(i % 2 == 0 ? 1 : 3); });
         m_server.unmeasured([&] { m_server.release(i % 2 == 0 ? 1 : 3); });
         return ms;
@@ -656,7 +614,7 @@ private:
     {
         const char* serverPid = std::getenv("WITH_XVFB_SERVER_PID");
         const pid_t server = serverPid ? static_cast<pid_t>(std::atoi(serverPid)) : 0;
-        m_server.unmeasured([&] { m_server.move(Target::cellX(0), Target::cellY(0)); });
+        m_server.unmeasured([&] { m_server.move(Target::cellMiddle(0), Target::cellMiddle(0)); });
         m_server.unmeasured([&] { m_server.press(); });
         const pid_t program = target.process->pid();
         const double programBefore = cpuSeconds(program);
@@ -666,7 +624,7 @@ private:
             // Along each row and back along the next, one new cell a step.
             const int row = (i / Cells) % Cells;
             const int column = row % 2 == 0 ? i % Cells : Cells - 1 - i % Cells;
-            return std::pair{Target::cellX(column), Target::cellY(row)};
+            return std::pair{Target::cellMiddle(column), Target::cellMiddle(row)};
         });
         m_server.settle(50ms);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -7,8 +7,7 @@
 #include "bench/ProcessStatus.h"
 #include "bench/Quantile.h"
 
-#include <xcb/damage.h>
-#include <xcb/xcb.h>
+#include "bench/DamageServer.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -30,7 +29,8 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using korvel::DamageServer;
+using Clock = DamageServer::Clock;
 using korvel::quantile;
 
 struct Run {
@@ -44,35 +44,8 @@ struct Program {
     std::vector<Run> runs;
 };
 
-template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
 class Server {
 public:
-    Server()
-        : m_connection(xcb_connect(nullptr, nullptr))
-    {
-        if (xcb_connection_has_error(m_connection))
-            fail("cannot connect to the X server (run under scripts/with-xvfb)");
-        const xcb_query_extension_reply_t* damage
-            = xcb_get_extension_data(m_connection, &xcb_damage_id);
-        if (!damage || !damage->present)
-            fail("the X server has no DAMAGE extension");
-        m_damageEvent = damage->first_event + XCB_DAMAGE_NOTIFY;
-        Reply<xcb_damage_query_version_reply_t> version(
-            xcb_damage_query_version_reply(m_connection,
-                                           xcb_damage_query_version(m_connection, 1, 1), nullptr),
-            &std::free);
-        if (!version)
-            fail("DAMAGE 1.1 is not available");
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        // Every new top-level window and its mapping; with no window manager they
-        // are the root's children.
-        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(m_connection);
-    }
-    ~Server() { xcb_disconnect(m_connection); }
-
     // From just before the program is started to its first frame.
     Run measure(const Program& program)
     {
@@ -96,11 +69,7 @@ public:
     }
 
 private:
-    [[noreturn]] static void fail(const std::string& why)
-    {
-        std::fprintf(stderr, "korvel_startup_bench: %s\n", why.c_str());
-        std::exit(1);
-    }
+    void fail(const std::string& why) const { m_server.fail(why); }
 
     // A damage object on each new window as soon as it exists, before it can be
     // drawn; the first damage on one that is mapped is the frame. Windows that
@@ -110,54 +79,34 @@ private:
         std::set<xcb_window_t> mapped;
         std::vector<xcb_damage_damage_t> damages;
         std::optional<Clock::time_point> frame;
+        xcb_connection_t* connection = m_server.connection();
         while (!frame && Clock::now() < deadline) {
-            std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(
-                xcb_poll_for_event(m_connection), &std::free);
-            if (!event) {
-                if (xcb_connection_has_error(m_connection))
-                    fail("the X connection broke");
-                waitForInput(deadline);
+            const DamageServer::Event event = m_server.nextEvent(deadline);
+            if (!event)
                 continue;
-            }
             const uint8_t type = event->response_type & 0x7F;
             if (type == XCB_CREATE_NOTIFY) {
                 const auto* created = reinterpret_cast<xcb_create_notify_event_t*>(event.get());
-                const xcb_damage_damage_t damage = xcb_generate_id(m_connection);
-                xcb_damage_create(m_connection, damage, created->window,
+                const xcb_damage_damage_t damage = xcb_generate_id(connection);
+                xcb_damage_create(connection, damage, created->window,
                                   XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
-                xcb_flush(m_connection);
+                xcb_flush(connection);
                 damages.push_back(damage);
             } else if (type == XCB_MAP_NOTIFY) {
                 mapped.insert(reinterpret_cast<xcb_map_notify_event_t*>(event.get())->window);
-            } else if (type == m_damageEvent) {
+            } else if (m_server.isDamage(event.get())) {
                 const auto* damaged = reinterpret_cast<xcb_damage_notify_event_t*>(event.get());
                 if (mapped.count(damaged->drawable))
                     frame = Clock::now();
             }
         }
         for (const xcb_damage_damage_t damage : damages)
-            xcb_damage_destroy(m_connection, damage);
-        xcb_flush(m_connection);
+            xcb_damage_destroy(connection, damage);
+        xcb_flush(connection);
         return frame;
     }
 
-    // Sleeps until the server sends something or the deadline passes.
-    void waitForInput(Clock::time_point deadline)
-    {
-        fd_set read;
-        FD_ZERO(&read);
-        const int fd = xcb_get_file_descriptor(m_connection);
-        FD_SET(fd, &read);
-        const auto left
-            = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
-        timeval timeout{static_cast<time_t>(std::max<long long>(left.count(), 0) / 1000000),
-                        static_cast<suseconds_t>(std::max<long long>(left.count(), 0) % 1000000)};
-        select(fd + 1, &read, nullptr, nullptr, &timeout);
-    }
-
-    xcb_connection_t* m_connection;
-    xcb_window_t m_root = 0;
-    uint8_t m_damageEvent = 0;
+    DamageServer m_server{"korvel_startup_bench"};
 };
 
 template <typename Field> std::vector<double> each(const std::vector<Run>& runs, Field field)

@@ -72,6 +72,7 @@ void Bitmap::remake()
 {
     // What is still held back belongs to the pixels being replaced.
     m_canvas.discard();
+    // Let go of the old pixels first, so that their pages can be taken again.
     m_image = QImage();
     m_image = alignedImage();
     // Held back, so that a repaint that covers the whole bitmap writes its

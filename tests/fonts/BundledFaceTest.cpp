@@ -17,6 +17,7 @@
 #include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QScreen>
 #include <QTest>
 #include <QTextLayout>
@@ -77,7 +78,9 @@ TEST(BundledFaceTest, AnswersToNoNameOfTheFaceItComesFrom)
 TEST(BundledFaceTest, PreviewFaceIsTheBundledOneAndFillsCleanly)
 {
     const int pixelSize = defaultFontPixelSize();
-    EXPECT_EQ(pixelSize, 11) << "8 points as a 96 dpi screen has them";
+    const bool japanese = QLocale::system().language() == QLocale::Japanese;
+    EXPECT_EQ(pixelSize, japanese ? 12 : 11)
+        << "8 points as a 96 dpi screen has them, 9 under a Japanese locale";
     const QString face = QFontInfo(canvasFont({JapaneseGothicFace, clBlack, pixelSize})).family();
     EXPECT_EQ(face.toStdString(), BundledGothicFace.toStdString());
     EXPECT_TRUE(digitsFillCleanly(face, pixelSize));
