@@ -2,9 +2,10 @@
 
 #include "model/DigitText.h"
 #include "platform/Colors.h"
-#include "platform/FloodFill.h"
-#include "platform/Fonts.h"
-#include "platform/TextOut.h"
+#include "raster/CanvasFont.h"
+#include "raster/FloodFill.h"
+#include "raster/Fonts.h"
+#include "raster/TextOut.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>

@@ -10,11 +10,10 @@
 #include "platform/DesktopSession.h"
 #include "platform/DropTarget.h"
 #include "platform/ExceptionDisplay.h"
-#include "platform/Fonts.h"
 #include "platform/Image.h"
-#include "platform/ImageImport.h"
 #include "platform/KeyAction.h"
 #include "platform/Panel.h"
+#include "platform/PictureDecoding.h"
 #include "platform/PictureRows.h"
 #include "platform/PushButton.h"
 #include "platform/ScrollBox.h"
@@ -22,6 +21,7 @@
 #include "platform/SpinEdit.h"
 #include "platform/WindowPlacement.h"
 #include "platform/WorkerThread.h"
+#include "raster/Fonts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -850,7 +850,8 @@ void TfrmKorvel::DrawImage(const QRect& Changed)
 // it (and their neighbours) to stay exact.
 void TfrmKorvel::DrawGridView(const QRect& Changed)
 {
-    // Read once, as the canvas's stores could alias them.
+    // Locals, kept in registers through the loop: members would be read again
+    // after each of the canvas's pixel stores.
     const std::int32_t W = FImageWidth, H = FImageHeight;
     const TImageColumn* Columns = FImageData.data();
     const bool Whole = Changed.isNull();

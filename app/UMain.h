@@ -4,10 +4,10 @@
 #include "model/DigitBlock.h"
 #include "model/DigitText.h"
 #include "model/ImageHistory.h"
-#include "model/PictureImport.h"
+#include "model/PictureCells.h"
 #include "model/SourceImage.h"
 #include "platform/Image.h"
-#include "platform/ImageImport.h"
+#include "platform/PictureDecoding.h"
 
 #include <QWidget>
 

@@ -7,7 +7,7 @@
 #include "app/PreviewFace.h"
 #include "bench/ProcessStatus.h"
 #include "platform/Application.h"
-#include "platform/ImageImport.h"
+#include "platform/PictureDecoding.h"
 #include "tests/support/KorvelProbe.h"
 #include "tests/support/MessageBoxWatcher.h"
 #include "tests/support/PictureFiles.h"

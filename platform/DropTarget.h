@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ImageImport.h"
+#include "platform/PictureDecoding.h"
 
 #include <QObject>
 

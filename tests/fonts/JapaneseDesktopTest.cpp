@@ -1,6 +1,7 @@
 #include "app/UMain.h"
-#include "platform/Fonts.h"
 #include "platform/PushButton.h"
+#include "raster/CanvasFont.h"
+#include "raster/Fonts.h"
 #include "tests/support/KorvelProbe.h"
 #include "tests/support/WindowFixture.h"
 

@@ -1,5 +1,5 @@
-#include "platform/Fonts.h"
 #include "platform/PushButton.h"
+#include "raster/Fonts.h"
 #include "tests/support/WindowFixture.h"
 
 #include <QFontInfo>

@@ -1,4 +1,4 @@
-#include "model/PictureImport.h"
+#include "model/PictureCells.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,6 +1,6 @@
 #include "platform/DropTarget.h"
-#include "platform/ImageImport.h"
 #include "platform/Panel.h"
+#include "platform/PictureDecoding.h"
 #include "platform/PushButton.h"
 #include "platform/SpeedButton.h"
 #include "platform/SpinEdit.h"

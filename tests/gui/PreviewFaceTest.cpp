@@ -1,5 +1,5 @@
 #include "app/PreviewFace.h"
-#include "platform/Fonts.h"
+#include "raster/Fonts.h"
 #include "tests/support/Digits.h"
 
 #include <QFontDatabase>

@@ -1,5 +1,5 @@
-#include "model/PictureImport.h"
-#include "platform/ImageImport.h"
+#include "model/PictureCells.h"
+#include "platform/PictureDecoding.h"
 #include "platform/PictureRows.h"
 #include "tests/support/PictureFiles.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/UMain.h"
-#include "platform/Fonts.h"
 #include "platform/Image.h"
 #include "platform/WorkerThread.h"
+#include "raster/Fonts.h"
 
 #include <QImage>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Fonts.h"
+#include "raster/Fonts.h"
 
 namespace korvel::test {
 

@@ -1,4 +1,4 @@
-#include "platform/ImageImport.h"
+#include "platform/PictureDecoding.h"
 #include "tests/support/PictureFiles.h"
 
 #include <QDir>
@@ -89,7 +89,7 @@ private:
     std::array<__user_cap_data_struct, 2> m_saved{};
 };
 
-class ImageImportTest : public testing::Test {
+class PictureDecodingTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
@@ -112,7 +112,7 @@ protected:
 
 // What a paste or drop takes: image data first, in the offer's order, read by
 // its content; then the first of the local files that decodes.
-TEST_F(ImageImportTest, TheRuleOfWhatIsTaken)
+TEST_F(PictureDecodingTest, TheRuleOfWhatIsTaken)
 {
     file("picture.png", encoded(pictureImage(), "png"));
     file("picture.tif", encoded(pictureImage(), "tiff"));
@@ -242,7 +242,7 @@ TEST_F(ImageImportTest, TheRuleOfWhatIsTaken)
     }
 }
 
-TEST_F(ImageImportTest, OnlyTheFirstSixteenLocalFilesAreKept)
+TEST_F(PictureDecodingTest, OnlyTheFirstSixteenLocalFilesAreKept)
 {
     QList<QUrl> many{QUrl("https://example.org/a.png")};
     for (int i = 0; i < 20; ++i)
@@ -254,7 +254,7 @@ TEST_F(ImageImportTest, OnlyTheFirstSixteenLocalFilesAreKept)
 }
 
 // Only a regular file with something in it is read, and opening one never waits.
-TEST_F(ImageImportTest, FilesThatAreNoPictureSayWhy)
+TEST_F(PictureDecodingTest, FilesThatAreNoPictureSayWhy)
 {
     const std::string fifo = path("fifo.png").toStdString();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -290,7 +290,7 @@ TEST_F(ImageImportTest, FilesThatAreNoPictureSayWhy)
     }
 }
 
-TEST_F(ImageImportTest, ReasonsAreJapaneseSentences)
+TEST_F(PictureDecodingTest, ReasonsAreJapaneseSentences)
 {
     struct Row {
         const char* name;
@@ -314,7 +314,7 @@ TEST_F(ImageImportTest, ReasonsAreJapaneseSentences)
     }
 }
 
-TEST_F(ImageImportTest, SentencesEndInOneJapaneseFullStop)
+TEST_F(PictureDecodingTest, SentencesEndInOneJapaneseFullStop)
 {
     EXPECT_EQ(asSentence("画像データを読み込めません").toStdString(),
               "画像データを読み込めません。");
@@ -322,7 +322,7 @@ TEST_F(ImageImportTest, SentencesEndInOneJapaneseFullStop)
     EXPECT_EQ(asSentence("Image is empty.").toStdString(), "Image is empty。");
 }
 
-TEST_F(ImageImportTest, NoDataNoOffer)
+TEST_F(PictureDecodingTest, NoDataNoOffer)
 {
     EXPECT_FALSE(offersPicture(nullptr));
     EXPECT_EQ(takePictureOffer(nullptr, PictureOrigin::Clipboard).kind, PictureOffer::Nothing);

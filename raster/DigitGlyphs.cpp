@@ -1,6 +1,16 @@
-#include "platform/TextOut.h"
+// Digit text drawn by stamping: to stamp a glyph is to put the ink the
+// painter once drew for it, read back as a mask and as bits, at the glyph's
+// place, without the painter.
+//
+// A line is stamped several times faster than the painter lays it out and
+// draws it. The pixels are the same: without kerning a digit's glyph and
+// advance do not depend on its neighbours, and a monochrome glyph's shape does
+// not depend on where within a pixel its pen falls. The painter puts each
+// glyph at its pen position rounded down and the opaque background on the
+// text's extent with every edge rounded, and so does this.
+#include "raster/DigitGlyphs.h"
 
-#include "platform/ImageRows.h"
+#include "raster/Clones.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -16,43 +26,6 @@ namespace korvel {
 
 namespace {
 
-// Kerning would make a glyph's place depend on its neighbour, and a point size
-// its shape on the device's resolution.
-bool stampsDigitsIn(const QFont& font)
-{
-    return font.pixelSize() > 0 && !font.kerning();
-}
-
-bool isDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-bool stampsDigits(const QFont& font, QStringView line)
-{
-    return stampsDigitsIn(font) && std::all_of(line.begin(), line.end(), isDigit);
-}
-
-// The text's lines between CR LFs where every one of them is stamped, else
-// none; in one pass, as the preview's text is 10,000 digits.
-std::optional<QList<QStringView>> stampedDigitLines(const QFont& font, QStringView text)
-{
-    if (!stampsDigitsIn(font))
-        return std::nullopt;
-    QList<QStringView> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-            lines.append(text.sliced(start, i - start));
-            start = ++i + 1;
-        } else if (!isDigit(text[i])) {
-            return std::nullopt;
-        }
-    }
-    lines.append(text.sliced(start));
-    return lines;
-}
-
 // One digit's ink as the painter draws it, relative to the pen position and
 // the top of the character cell.
 struct Glyph {
@@ -66,15 +39,15 @@ struct Glyph {
 // Four rows of one word column of a line, for stamping a glyph's rows at once.
 // Aligned by hand: the vector type's own alignment is that of the widest
 // vectors the code is compiled for, which differs between the clones below.
-struct alignas(32) FourRows {
+struct alignas(32) FourRowWords {
     BitPlane::Word rows __attribute__((vector_size(4 * sizeof(BitPlane::Word))));
 };
 
 // A glyph of a line being stamped: its rows from the line's common top, and
 // the column of the plane where they start.
 struct PlacedGlyph {
-    const FourRows* rows;
-    qint64 base;
+    const FourRowWords* rows;
+    qint64 firstColumn;
 };
 
 // Each glyph's rows ORed into its word column and the next, a column being the
@@ -82,15 +55,16 @@ struct PlacedGlyph {
 // a few kilobytes, where the plane's rows they end up in are spread over a
 // hundred. A shift of 64 would be undefined, so the spill into the next column
 // takes two.
-__attribute__((target_clones("avx2", "default"))) void
-stampColumns(FourRows* columns, int groups, int firstWord, const PlacedGlyph* glyphs, int count)
+KORVEL_CLONED void stampIntoColumns(FourRowWords* columns, int groups, int firstWord,
+                                    const PlacedGlyph* glyphs, int count)
 {
     for (int i = 0; i < count; ++i) {
         const PlacedGlyph& glyph = glyphs[i];
-        const auto word = static_cast<std::ptrdiff_t>(glyph.base / BitPlane::WordBits - firstWord);
-        const int shift = static_cast<int>(glyph.base % BitPlane::WordBits);
-        FourRows* low = columns + word * groups;
-        FourRows* high = low + groups;
+        const auto word
+            = static_cast<std::ptrdiff_t>(glyph.firstColumn / BitPlane::WordBits - firstWord);
+        const int shift = static_cast<int>(glyph.firstColumn % BitPlane::WordBits);
+        FourRowWords* low = columns + word * groups;
+        FourRowWords* high = low + groups;
         for (int g = 0; g < groups; ++g) {
             low[g].rows |= glyph.rows[g].rows << shift;
             high[g].rows |= (glyph.rows[g].rows >> 1) >> (BitPlane::WordBits - 1 - shift);
@@ -98,13 +72,8 @@ stampColumns(FourRows* columns, int groups, int firstWord, const PlacedGlyph* gl
     }
 }
 
-// The preview draws 10,000 digits at a time, several times faster stamped
-// from here than laid out and drawn by the painter line by line. The pixels are
-// the same: without kerning a digit's glyph and advance do not depend on its
-// neighbours, and a monochrome glyph's shape does not depend on where within a
-// pixel its pen falls. The painter puts each glyph at its pen position rounded
-// down and the opaque background on the text's extent with every edge
-// rounded, and so does this.
+// The ten digits of one font, each drawn once by the painter and then
+// stamped wherever a line has it.
 class DigitGlyphs {
 public:
     explicit DigitGlyphs(const QFont& font)
@@ -121,20 +90,21 @@ public:
     const QFont& font() const { return m_font; }
 
     // Whether every digit fits the words of a bit plane row.
-    bool stampsBits() const
+    bool fitsPlaneWords() const
     {
         return std::all_of(m_glyphs.begin(), m_glyphs.end(),
                            [](const Glyph& g) { return g.box.isEmpty() || !g.bits.empty(); });
     }
 
-    void drawLine(const ImageRows& rows, QStringView line, QPoint cell, const QRect& clip,
+    void drawLine(const PixelRows& rows, QStringView line, QPoint cell, const QRect& clip,
                   QRgb textColor, QRgb backColor) const
     {
         const QRect back = background(line, cell, clip);
         for (int y = back.top(); y <= back.bottom(); ++y)
             std::fill(rows[y] + back.left(), rows[y] + back.right() + 1, backColor);
-        forEachGlyph(line, cell,
-                     [&](const Glyph& g, QPoint pen) { stamp(rows, g, pen, clip, textColor); });
+        forEachGlyph(line, cell, [&](const Glyph& g, QPoint pen) {
+            stampGlyph(rows, g, pen, clip, textColor);
+        });
     }
 
     // The lines into a cleared plane whose clear bits are the background
@@ -147,23 +117,23 @@ public:
     {
         const auto cellOf
             = [&](qsizetype i) { return origin + QPoint(0, static_cast<int>(i) * lineHeight); };
-        bool apart = true;
+        bool linesApart = true;
         int lowest = std::numeric_limits<int>::min();
-        for (qsizetype i = 0; i < lines.size() && apart; ++i) {
+        for (qsizetype i = 0; i < lines.size() && linesApart; ++i) {
             const QPoint cell = cellOf(i);
             QRect reach = background(lines[i], cell, clip);
             if (!lines[i].isEmpty())
                 reach |= QRect(clip.left(), cell.y() + m_line.top, 1, m_line.rows);
             if (reach.isEmpty())
                 continue;
-            apart = reach.top() > lowest;
+            linesApart = reach.top() > lowest;
             lowest = reach.bottom();
         }
-        std::vector<FourRows> columns;
+        std::vector<FourRowWords> columns;
         std::vector<PlacedGlyph> placed;
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const QPoint cell = cellOf(i);
-            if (!apart || !stampLine(plane, lines[i], cell, clip, columns, placed))
+            if (!linesApart || !stampWholeLine(plane, lines[i], cell, clip, columns, placed))
                 drawLine(plane, lines[i], cell, clip);
         }
     }
@@ -179,29 +149,29 @@ private:
                  ++i)
                 row[i] &= ~BitPlane::span(i, back.left(), back.right() + 1);
         }
-        forEachGlyph(line, cell, [&](const Glyph& g, QPoint pen) { stamp(plane, g, pen, clip); });
+        forEachGlyph(line, cell,
+                     [&](const Glyph& g, QPoint pen) { stampGlyph(plane, g, pen, clip); });
     }
 
     // The line's ink, where it falls inside the clip; says whether it did.
-    bool stampLine(BitPlane& plane, QStringView line, QPoint cell, const QRect& clip,
-                   std::vector<FourRows>& columns, std::vector<PlacedGlyph>& placed) const
+    bool stampWholeLine(BitPlane& plane, QStringView line, QPoint cell, const QRect& clip,
+                        std::vector<FourRowWords>& columns, std::vector<PlacedGlyph>& placed) const
     {
         using Word = BitPlane::Word;
         if (m_line.rows == 0 || line.isEmpty())
             return false;
-        std::array<const FourRows*, 10> digitRows;
+        std::array<const FourRowWords*, 10> digitRows;
         for (std::size_t digit = 0; digit < digitRows.size(); ++digit)
             digitRows[digit] = m_line.digitRows(static_cast<std::ptrdiff_t>(digit));
         placed.resize(static_cast<std::size_t>(line.size()));
         qint64 pen64 = qint64{cell.x()} * 64;
         for (std::size_t i = 0; i < placed.size(); ++i) {
             const std::size_t digit = line[static_cast<qsizetype>(i)].unicode() - u'0';
-            const qint64 base = (pen64 >> 6) + m_line.left;
-            placed[i] = {digitRows[digit], base};
+            placed[i] = {digitRows[digit], (pen64 >> 6) + m_line.left};
             pen64 += m_glyphs[digit].advance64;
         }
-        const qint64 left = placed.front().base;
-        const qint64 right = placed.back().base - m_line.left + m_line.right;
+        const qint64 left = placed.front().firstColumn;
+        const qint64 right = placed.back().firstColumn - m_line.left + m_line.right;
         const int top = cell.y() + m_line.top;
         if (left < clip.left() || right > clip.right() || top < clip.top()
             || top + m_line.rows - 1 > clip.bottom())
@@ -210,12 +180,13 @@ private:
         const int lastWord = static_cast<int>(right / BitPlane::WordBits);
         const int groups = m_line.groups();
         // One column more, for the spill of the last glyph, which is empty.
-        columns.assign(static_cast<std::size_t>((lastWord - firstWord + 2) * groups), FourRows{});
-        stampColumns(columns.data(), groups, firstWord, placed.data(),
-                     static_cast<int>(placed.size()));
+        columns.assign(static_cast<std::size_t>((lastWord - firstWord + 2) * groups),
+                       FourRowWords{});
+        stampIntoColumns(columns.data(), groups, firstWord, placed.data(),
+                         static_cast<int>(placed.size()));
         for (int row = 0; row < m_line.rows; ++row) {
             Word* out = plane[top + row] + firstWord;
-            const FourRows* group = columns.data() + row / 4;
+            const FourRowWords* group = columns.data() + row / 4;
             for (int column = 0; column <= lastWord - firstWord; ++column)
                 out[column] |= group[static_cast<std::ptrdiff_t>(column) * groups].rows[row % 4];
         }
@@ -241,13 +212,13 @@ private:
         return QRect(QPoint(left, first), QPoint(right - 1, bottom - 1));
     }
 
-    template <typename Stamp>
-    void forEachGlyph(QStringView line, QPoint cell, const Stamp& stamp) const
+    template <typename Draw>
+    void forEachGlyph(QStringView line, QPoint cell, const Draw& draw) const
     {
         qint64 pen64 = qint64{cell.x()} * 64;
         for (QChar c : line) {
             const Glyph& g = glyph(c);
-            stamp(g, QPoint(static_cast<int>(pen64 >> 6), cell.y()));
+            draw(g, QPoint(static_cast<int>(pen64 >> 6), cell.y()));
             pen64 += g.advance64;
         }
     }
@@ -306,8 +277,8 @@ private:
         }
     }
 
-    static void stamp(const ImageRows& rows, const Glyph& glyph, QPoint pen, const QRect& clip,
-                      QRgb color)
+    static void stampGlyph(const PixelRows& rows, const Glyph& glyph, QPoint pen, const QRect& clip,
+                           QRgb color)
     {
         const QRect box = glyph.box.translated(pen);
         const QRect area = box.intersected(clip);
@@ -323,7 +294,7 @@ private:
 
     // Lines stamped one glyph at a time are those cut by the clip or meeting
     // another line, seldom many: the preview's are stamped whole.
-    static void stamp(BitPlane& plane, const Glyph& glyph, QPoint pen, const QRect& clip)
+    static void stampGlyph(BitPlane& plane, const Glyph& glyph, QPoint pen, const QRect& clip)
     {
         const QRect box = glyph.box.translated(pen);
         const QRect area = box.intersected(clip);
@@ -355,10 +326,10 @@ private:
         int left = 0; // from the pen
         int right = 0; // the rightmost ink column, from the pen
         int rows = 0;
-        std::vector<FourRows> digits; // ten digits of groups() vectors each
+        std::vector<FourRowWords> digits; // ten digits of groups() vectors each
 
         int groups() const { return (rows + 3) / 4; }
-        const FourRows* digitRows(std::ptrdiff_t digit) const
+        const FourRowWords* digitRows(std::ptrdiff_t digit) const
         {
             return digits.data() + digit * groups();
         }
@@ -377,10 +348,10 @@ private:
         m_line.left = ink.left();
         m_line.right = ink.right();
         m_line.rows = ink.height();
-        m_line.digits.assign(static_cast<std::size_t>(10 * m_line.groups()), FourRows{});
+        m_line.digits.assign(static_cast<std::size_t>(10 * m_line.groups()), FourRowWords{});
         for (std::size_t digit = 0; digit < m_glyphs.size(); ++digit) {
             const Glyph& g = m_glyphs[digit];
-            FourRows* rows
+            FourRowWords* rows
                 = m_line.digits.data() + digit * static_cast<std::size_t>(m_line.groups());
             for (std::size_t y = 0; y < g.bits.size(); ++y) {
                 const int row = g.box.top() - ink.top() + static_cast<int>(y);
@@ -407,59 +378,24 @@ const DigitGlyphs& digitGlyphs(const QFont& font)
 
 } // namespace
 
-void drawTextLines(QImage& image, const QString& text, const PixelRect& rect, const QFont& font,
-                   QRgb textColor, QRgb backColor, int lineHeight)
+bool stampsDigitsIn(const QFont& font)
 {
-    if (rect.isEmpty())
-        return;
-    const QRect clip = QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1))
-                           .intersected(image.rect());
-    if (clip.isEmpty())
-        return;
-    Q_ASSERT(image.depth() == 32);
-    // Taking the rows detaches the image before any painter begins on it, so
-    // that the painter's pixels and the stamped ones are the same.
-    const ImageRows rows(image);
-    // The painter takes colours as opaque, and so the stamps must.
-    textColor |= 0xFF000000;
-    backColor |= 0xFF000000;
-    std::optional<QPainter> painter;
-    const int ascent = QFontMetrics(font, &image).ascent();
-    const QList<QStringView> lines = QStringView(text).split(u"\r\n");
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QPoint cell(rect.left, rect.top + static_cast<int>(i) * lineHeight);
-        if (stampsDigits(font, lines[i])) {
-            digitGlyphs(font).drawLine(rows, lines[i], cell, clip, textColor, backColor);
-            continue;
-        }
-        if (!painter) {
-            painter.emplace(&image);
-            painter->setClipRect(clip);
-            painter->setFont(font);
-            painter->setPen(QColor(textColor));
-            painter->setBackground(QColor(backColor));
-            painter->setBackgroundMode(Qt::OpaqueMode);
-        }
-        painter->drawText(cell + QPoint(0, ascent), lines[i].toString());
-    }
+    return font.pixelSize() > 0 && !font.kerning();
 }
 
-bool drawTextLines(BitPlane& plane, const QString& text, const PixelRect& rect, const QFont& font,
-                   int lineHeight)
+void stampDigitLine(const PixelRows& rows, QStringView line, QPoint cell, const QRect& clip,
+                    const QFont& font, QRgb textColor, QRgb backColor)
 {
-    const std::optional<QList<QStringView>> lines = stampedDigitLines(font, text);
-    if (!lines)
-        return false;
-    if (rect.isEmpty())
-        return true;
-    const QRect clip = QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1))
-                           .intersected(QRect(0, 0, plane.width(), plane.height()));
-    if (clip.isEmpty())
-        return true;
+    digitGlyphs(font).drawLine(rows, line, cell, clip, textColor, backColor);
+}
+
+bool stampDigitLines(BitPlane& plane, const QList<QStringView>& lines, QPoint origin,
+                     int lineHeight, const QRect& clip, const QFont& font)
+{
     const DigitGlyphs& glyphs = digitGlyphs(font);
-    if (!glyphs.stampsBits())
+    if (!glyphs.fitsPlaneWords())
         return false;
-    glyphs.drawLines(plane, *lines, QPoint(rect.left, rect.top), lineHeight, clip);
+    glyphs.drawLines(plane, lines, origin, lineHeight, clip);
     return true;
 }
 

@@ -1,6 +1,7 @@
-#include "platform/TextOut.h"
+#include "raster/TextOut.h"
 
-#include "platform/Fonts.h"
+#include "raster/CanvasFont.h"
+#include "raster/Fonts.h"
 #include "tests/support/PixelCheck.h"
 
 #include <QFontMetrics>

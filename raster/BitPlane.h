@@ -1,30 +1,10 @@
 #pragma once
 
-#include <QImage>
-#include <QRgb>
-
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
 namespace korvel {
-
-// The rows of a 32-bit image, looked up without a call per row: QImage::bits()
-// detaches on every call, so the pixels are taken once per drawing operation.
-class ImageRows {
-public:
-    explicit ImageRows(QImage& image)
-        : m_bits(image.bits())
-        , m_stride(image.bytesPerLine())
-    {
-    }
-
-    QRgb* operator[](int y) const { return reinterpret_cast<QRgb*>(m_bits + y * m_stride); }
-
-private:
-    uchar* m_bits;
-    qsizetype m_stride;
-};
 
 // One bit per pixel of a width x height picture, 64 pixels to a word, pixel x
 // of a row in bit x % 64 of word x / 64; the bits past the width stay 0. A row
@@ -40,7 +20,7 @@ public:
     {
         m_width = width;
         m_height = height;
-        m_words = (width + WordBits - 1) / WordBits;
+        m_words = wordsFor(width);
         m_bits.assign(static_cast<std::size_t>(m_words) * static_cast<std::size_t>(height), 0);
     }
 
@@ -53,6 +33,9 @@ public:
         return m_bits.data() + static_cast<std::size_t>(y) * m_words;
     }
 
+    // The words a row of width pixels takes.
+    static int wordsFor(int width) { return (width + WordBits - 1) / WordBits; }
+
     // The bits of columns left .. right - 1 that fall in word i.
     static Word span(int i, int left, int right)
     {
@@ -63,6 +46,15 @@ public:
         const Word upTo = to == WordBits ? ~Word{0} : (Word{1} << to) - 1;
         return upTo & ~((Word{1} << from) - 1);
     }
+
+    static bool noneSet(const Word* row, int words)
+    {
+        return std::all_of(row, row + words, [](Word w) { return w == 0; });
+    }
+
+    // A row's words, one byte of 0 or 0xFF per pixel, for pixel loops the
+    // compiler vectorizes; bytes holds words * WordBits.
+    static void spreadToBytes(const Word* row, int words, std::uint8_t* bytes);
 
 private:
     int m_width = 0;

@@ -1,7 +1,7 @@
-#include "platform/Fonts.h"
+#include "raster/Fonts.h"
 
-#include "platform/Colors.h"
-#include "platform/TextOut.h"
+#include "raster/CanvasFont.h"
+#include "raster/TextOut.h"
 #include "tests/support/PixelCheck.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/StandIns.h"
@@ -26,12 +26,12 @@ QString listedName(const QString& face)
 
 QImage drawnLines(const QString& face, int pixelSize, const QStringList& lines)
 {
-    const QFont font = canvasFont({face, clBlack, pixelSize});
+    const QFont font = canvasFont({face, 0xFF000000, pixelSize});
     const int lineHeight = QFontMetrics(font).height();
     QImage image(20 * pixelSize, lineHeight * static_cast<int>(lines.size()), QImage::Format_RGB32);
-    image.fill(clWhite);
+    image.fill(0xFFFFFFFF);
     drawTextLines(image, lines.join(QStringLiteral("\r\n")), {1, 0, image.width(), image.height()},
-                  font, clBlack, clWhite, lineHeight);
+                  font, 0xFF000000, 0xFFFFFFFF, lineHeight);
     return image;
 }
 

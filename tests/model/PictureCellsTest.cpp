@@ -1,4 +1,4 @@
-#include "model/PictureImport.h"
+#include "model/PictureCells.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +79,7 @@ std::vector<std::string> rowsOf(std::int32_t width, std::int32_t height,
 
 } // namespace
 
-TEST(PictureImport, GridSizeKeepsSmallPicturesAndFitsLargeOnesInto100)
+TEST(PictureCells, GridSizeKeepsSmallPicturesAndFitsLargeOnesInto100)
 {
     constexpr std::int32_t Max = std::numeric_limits<std::int32_t>::max();
     struct Row {
@@ -119,7 +119,7 @@ TEST(PictureImport, GridSizeKeepsSmallPicturesAndFitsLargeOnesInto100)
 
 // Each cell stands for a rectangle of a digit's shape, so that the revealed
 // picture keeps the picture's proportions.
-TEST(PictureImport, GridSizeInCellsOfADigitsShape)
+TEST(PictureCells, GridSizeInCellsOfADigitsShape)
 {
     // VL PGothic at 12 px: ten digits of 8 over ten lines of 12.
     constexpr CellAspect Narrow{80, 120};
@@ -148,7 +148,7 @@ TEST(PictureImport, GridSizeInCellsOfADigitsShape)
     }
 }
 
-TEST(PictureImport, CellLevelIsTheAreaWeightedColourOverWhite)
+TEST(PictureCells, CellLevelIsTheAreaWeightedColourOverWhite)
 {
     struct Row {
         const char* name;
@@ -209,7 +209,7 @@ TEST(PictureImport, CellLevelIsTheAreaWeightedColourOverWhite)
         EXPECT_EQ(CellLuminances(row.image, row.grid), row.levels) << row.name;
 }
 
-TEST(PictureImport, OtsuTakesTheSmallestLevelOfGreatestBetweenClassVariance)
+TEST(PictureCells, OtsuTakesTheSmallestLevelOfGreatestBetweenClassVariance)
 {
     std::vector<std::uint8_t> ramp;
     for (int level = 0; level < 256; ++level)
@@ -243,7 +243,7 @@ TEST(PictureImport, OtsuTakesTheSmallestLevelOfGreatestBetweenClassVariance)
         EXPECT_EQ(OtsuThreshold(row.levels), row.threshold) << row.name;
 }
 
-TEST(PictureImport, PicturesBecomeCells)
+TEST(PictureCells, PicturesBecomeCells)
 {
     struct Row {
         const char* name;
@@ -292,7 +292,7 @@ TEST(PictureImport, PicturesBecomeCells)
 
 // Where every cell has one luminance over white, Otsu has nothing to split:
 // the coverage decides, and where it is even, the level does.
-TEST(PictureImport, PicturesOfOneLevel)
+TEST(PictureCells, PicturesOfOneLevel)
 {
     const auto grey = [](std::uint8_t level) {
         return imageOf(3, 2, [level](auto, auto) { return Rgba{level, level, level, 255}; });
@@ -316,15 +316,20 @@ TEST(PictureImport, PicturesOfOneLevel)
         {"one black pixel", drawing({"#"}), {"#"}},
         {"a white shape on transparency", shape({255, 255, 255, 255}), {"....", ".##."}},
         {"half-covering white: alpha 128 counts, 127 does not",
-         imageOf(2, 1, [](std::int32_t x, auto) { return Rgba{255, 255, 255, std::uint8_t(x ? 127 : 128)}; }),
+         imageOf(2, 1,
+                 [](std::int32_t x, auto) {
+                     return Rgba{255, 255, 255, std::uint8_t(x ? 127 : 128)};
+                 }),
          {"#."}},
-        {"a black shape on transparency, by its luminance", shape({0, 0, 0, 255}), {"....", ".##."}},
+        {"a black shape on transparency, by its luminance",
+         shape({0, 0, 0, 255}),
+         {"....", ".##."}},
     };
     for (const Row& row : rows)
         EXPECT_EQ(drawn(ConvertPicture(row.image)), row.cells) << row.name;
 }
 
-TEST(PictureImport, CoverageIsTheAreaWeightedAlpha)
+TEST(PictureCells, CoverageIsTheAreaWeightedAlpha)
 {
     // Three pixels into two cells: the middle one counts half in each.
     const RgbaImage image = imageOf(3, 1, [](std::int32_t x, auto) {
@@ -337,7 +342,7 @@ TEST(PictureImport, CoverageIsTheAreaWeightedAlpha)
     EXPECT_EQ(levels.luminance, (std::vector<std::uint8_t>{255, 255}));
 }
 
-TEST(PictureImport, PaintedCellsComeRowAfterRow)
+TEST(PictureCells, PaintedCellsComeRowAfterRow)
 {
     std::vector<std::pair<std::int32_t, std::int32_t>> places;
     for (CellPoint c : ConvertPicture(drawing({"#.#", ".#."})).painted)
@@ -345,7 +350,7 @@ TEST(PictureImport, PaintedCellsComeRowAfterRow)
     EXPECT_EQ(places, (std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 0}, {2, 0}, {1, 1}}));
 }
 
-TEST(PictureImport, BuffersThatDoNotHoldTheirPixelsGiveNothing)
+TEST(PictureCells, BuffersThatDoNotHoldTheirPixelsGiveNothing)
 {
     constexpr std::int32_t Max = std::numeric_limits<std::int32_t>::max();
     struct Row {
@@ -369,7 +374,7 @@ TEST(PictureImport, BuffersThatDoNotHoldTheirPixelsGiveNothing)
     }
 }
 
-TEST(PictureImport, LuminancesNeedAGridWithinThePicture)
+TEST(PictureCells, LuminancesNeedAGridWithinThePicture)
 {
     const RgbaImage image = drawing({"#..", "..#"});
     const CellGridSize refused[] = {{0, 1}, {1, 0}, {4, 2}, {3, 3}, {-1, 2}};

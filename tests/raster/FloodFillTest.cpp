@@ -1,4 +1,4 @@
-#include "platform/FloodFill.h"
+#include "raster/FloodFill.h"
 
 #include "tests/support/PixelCheck.h"
 

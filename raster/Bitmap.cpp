@@ -1,4 +1,4 @@
-#include "platform/Bitmap.h"
+#include "raster/Bitmap.h"
 
 #include <sys/mman.h>
 

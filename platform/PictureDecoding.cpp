@@ -1,4 +1,4 @@
-#include "platform/ImageImport.h"
+#include "platform/PictureDecoding.h"
 
 #include "platform/PictureRows.h"
 #include "platform/RegularFile.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Canvas.h"
+#include "raster/Canvas.h"
 
 #include <QImage>
 

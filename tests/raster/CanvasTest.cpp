@@ -1,7 +1,8 @@
-#include "platform/Bitmap.h"
-#include "platform/FloodFill.h"
-#include "platform/Fonts.h"
-#include "platform/TextOut.h"
+#include "raster/Bitmap.h"
+#include "raster/CanvasFont.h"
+#include "raster/FloodFill.h"
+#include "raster/Fonts.h"
+#include "raster/TextOut.h"
 #include "tests/support/PixelCheck.h"
 
 #include <QFontMetrics>

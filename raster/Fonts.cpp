@@ -1,5 +1,6 @@
-#include "platform/Fonts.h"
+#include "raster/Fonts.h"
 
+#include <QFont>
 #include <QFontDatabase>
 #include <QHash>
 #include <QSet>
@@ -48,9 +49,10 @@ QHash<QString, QString> namesOfInstalledFaces()
         for (int i = 0; FcPatternGetString(fonts->fonts[f], FC_FAMILY, i, &family) == FcResultMatch;
              ++i)
             families << QString::fromUtf8(reinterpret_cast<const char*>(family));
-        const auto asListed = std::find_if(families.begin(), families.end(), [&](const QString& name) {
-            return listed.contains(name.toCaseFolded());
-        });
+        const auto asListed
+            = std::find_if(families.begin(), families.end(), [&](const QString& name) {
+                  return listed.contains(name.toCaseFolded());
+              });
         if (asListed == families.end())
             continue;
         for (const QString& name : families)
@@ -68,18 +70,6 @@ QHash<QString, QString> namesOfInstalledFaces()
 QString installedFace(const QString& face)
 {
     return face == JapaneseGothicFace && !chosenStandIn().isEmpty() ? chosenStandIn() : face;
-}
-
-QFont canvasFont(const CanvasFont& font)
-{
-    QFont f(installedFace(font.name));
-    f.setPixelSize(font.pixelSize);
-    f.setStyleStrategy(QFont::NoAntialias);
-    // As the toolkit's text output: no pair kerning, and the glyphs' own
-    // hinting whatever the desktop's hint style.
-    f.setKerning(false);
-    f.setHintingPreference(QFont::PreferFullHinting);
-    return f;
 }
 
 std::string_view environmentLocale(const char* lcAll, const char* lcCtype, const char* lang)

@@ -1,9 +1,7 @@
-// Stands in for the toolkit's fonts: the Windows face, its stand-in, a new font's size.
+// The toolkit's fonts: the Windows face, its stand-in, a new font's size.
 #pragma once
 
-#include "platform/Canvas.h"
-
-#include <QFont>
+#include <QString>
 #include <QStringList>
 
 #include <functional>
@@ -11,7 +9,7 @@
 
 namespace korvel {
 
-// The Windows face that the window and the preview ask for.
+// The Windows face that text is asked for in.
 inline const QString JapaneseGothicFace = QStringLiteral("ＭＳ Ｐゴシック");
 
 // Installed faces that may stand in for it, in order of preference.
@@ -30,12 +28,8 @@ inline const QString BundledGothicFace = QStringLiteral("Korvel Gothic");
 // Windows face once the stand-ins are set up, where that face is missing; the
 // name itself otherwise. Qt finds a missing face's stand-in too, but first asks
 // fontconfig for its fallbacks, once for each script of the text: together a
-// good part of the window's start-up.
+// good part of a program's start-up.
 QString installedFace(const QString& face);
-
-// A drawing surface's font as the toolkit draws it: never antialiased, never
-// kerned, fully hinted.
-QFont canvasFont(const CanvasFont& font);
 
 // The locale the environment names for the C library: the first set and
 // non-empty of LC_ALL, LC_CTYPE and LANG (null for unset).
@@ -46,20 +40,20 @@ bool isJapaneseLocale(std::string_view name);
 int pointsToPixels(int points);
 
 // The em height of a new font: 9 points on a Japanese system, 8 elsewhere, as
-// a 96 dpi screen has them whatever the screen: the preview lays its digits out
-// in the picture's own pixels at the grid's 10-pixel cell pitch.
+// a 96 dpi screen has them whatever the screen: text in a bitmap is laid out in
+// the bitmap's own pixels.
 int defaultFontPixelSize();
 
-// Whether the program's drawing works in a face at a pixel size; the window
-// knows what its preview needs of a face, this layer only asks.
+// Whether text drawn in a face at a pixel size comes out as its caller needs
+// it; what that is, the caller knows, and this level only asks.
 using FaceCheck = std::function<bool(const QString& face, int pixelSize)>;
 
 // The first of the faces that passes the check, else the first.
 QString chooseGothicFace(const QStringList& faces, int pixelSize, const FaceCheck& works);
 
 // Makes the bundled face one of the installed ones, once per run. Registered,
-// it is among fontconfig's fallbacks too, so that texts in other fonts (the
-// message boxes') find their Japanese in it.
+// it is among fontconfig's fallbacks too, so that texts in other fonts find
+// their Japanese in it.
 void registerBundledFace();
 
 // Where the Windows face is missing, maps it to the chosen stand-in and the
