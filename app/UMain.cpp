@@ -21,17 +21,20 @@
 #include "platform/SpinEdit.h"
 #include "platform/WindowPlacement.h"
 #include "platform/WorkerThread.h"
+#include "raster/Canvas.h"
 #include "raster/Fonts.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalBlocker>
+#include <QStringView>
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -48,9 +51,43 @@ const QString Title = QStringLiteral("コルベルジェネレータ");
 // Pixels from one grid line to the next; neighbouring cells share their line.
 constexpr int CellPitch = 10;
 
-// The grid view's colour of each attribute, indexed by its value.
-constexpr std::array<QRgb, 7> AttrColors
-    = {clWhite, clFuchsia, clSkyBlue, clMoneyGreen, clAqua, clLime, clBlack};
+// How each attribute looks, indexed by its value: its colour in the grid view
+// and on its palette panel, the panel's caption and caption colour, and the
+// panel's tag. The empty cell has no panel.
+struct TAttrLook {
+    QRgb Color;
+    QStringView Caption;
+    QRgb FontColor;
+    int Tag;
+};
+constexpr std::array<TAttrLook, 7> AttrLooks = {{
+    {clWhite, u"", clBlack, -1}, // iaNone
+    {clFuchsia, u"0", clBlack, 0}, // ia0
+    {clSkyBlue, u"4", clBlack, 4}, // ia4
+    {clMoneyGreen, u"6", clBlack, 6}, // ia6
+    {clAqua, u"8", clBlack, 8}, // ia8
+    {clLime, u"9", clBlack, 9}, // ia9
+    {clBlack, u"R", clWhite, 100}, // iaRandom
+}};
+static_assert(iaRandom + 1 == AttrLooks.size());
+
+// The colours alone, for the grid view's loop over every cell.
+constexpr std::array<QRgb, AttrLooks.size()> AttrColors = [] {
+    std::array<QRgb, AttrLooks.size()> Colors{};
+    for (std::size_t i = 0; i < AttrLooks.size(); ++i)
+        Colors[i] = AttrLooks[i].Color;
+    return Colors;
+}();
+
+// The attribute of a palette panel's tag; any tag of no digit's panel is the
+// random one.
+TImageAttr AttrOfTag(int Tag)
+{
+    for (const TImageAttr Attr : {ia0, ia4, ia6, ia8, ia9})
+        if (AttrLooks[Attr].Tag == Tag)
+            return Attr;
+    return iaRandom;
+}
 
 // A release that never reached the picture (the error box took the capture, or a
 // button let go outside it) must not leave that button painting on its own; nor
@@ -75,17 +112,22 @@ CellPoint CellAt(int X, int Y)
     return {Down(X), Down(Y)};
 }
 
-Panel* CreatePanel(QWidget* parent, QRect place, const QString& caption, QRgb color, QRgb fontColor,
-                   int tag)
+// A 25-pixel square panel of the palette bar, looking as the attribute does.
+Panel* CreatePanel(QWidget* parent, int left, const TAttrLook& look, int tag)
 {
     auto* panel = new Panel(parent);
-    panel->setGeometry(place);
-    panel->setCaption(caption);
-    panel->setColor(color);
-    panel->setFontColor(fontColor);
+    panel->setGeometry(left, 8, 25, 25);
+    panel->setCaption(look.Caption.toString());
+    panel->setColor(look.Color);
+    panel->setFontColor(look.FontColor);
     panel->setBevel(Panel::Bevel::Lowered);
     panel->setTag(tag);
     return panel;
+}
+
+Panel* CreatePalettePanel(QWidget* parent, int left, TImageAttr attr)
+{
+    return CreatePanel(parent, left, AttrLooks[attr], AttrLooks[attr].Tag);
 }
 
 SpinEdit* CreateSizeField(QWidget* parent, QRect place, const QString& text)
@@ -194,20 +236,17 @@ void TfrmKorvel::CreateControls()
     Panel1->setMinimumWidth(0);
     dock->addWidget(Panel1);
 
-    pnCurrent = CreatePanel(Panel1, {8, 8, 25, 25}, QStringLiteral("R"), clBlack, clWhite, 0);
+    // The current attribute's panel starts as the random one's, whose attribute
+    // is current at the start.
+    pnCurrent = CreatePanel(Panel1, 8, AttrLooks[iaRandom], 0);
     Bevel1 = new Bevel(Panel1);
     Bevel1->setGeometry(39, 8, 13, 25);
-    pnNumber0
-        = CreatePanel(Panel1, {48, 8, 25, 25}, QStringLiteral("0"), AttrColors[ia0], clBlack, 0);
-    pnNumber4
-        = CreatePanel(Panel1, {80, 8, 25, 25}, QStringLiteral("4"), AttrColors[ia4], clBlack, 4);
-    pnNumber6
-        = CreatePanel(Panel1, {112, 8, 25, 25}, QStringLiteral("6"), AttrColors[ia6], clBlack, 6);
-    pnNumber8
-        = CreatePanel(Panel1, {144, 8, 25, 25}, QStringLiteral("8"), AttrColors[ia8], clBlack, 8);
-    pnNumber9
-        = CreatePanel(Panel1, {176, 8, 25, 25}, QStringLiteral("9"), AttrColors[ia9], clBlack, 9);
-    pnRandom = CreatePanel(Panel1, {208, 8, 25, 25}, QStringLiteral("R"), clBlack, clWhite, 100);
+    pnNumber0 = CreatePalettePanel(Panel1, 48, ia0);
+    pnNumber4 = CreatePalettePanel(Panel1, 80, ia4);
+    pnNumber6 = CreatePalettePanel(Panel1, 112, ia6);
+    pnNumber8 = CreatePalettePanel(Panel1, 144, ia8);
+    pnNumber9 = CreatePalettePanel(Panel1, 176, ia9);
+    pnRandom = CreatePalettePanel(Panel1, 208, iaRandom);
     seWidth = CreateSizeField(Panel1, {236, 10, 41, 21}, QStringLiteral("50"));
     seHeight = CreateSizeField(Panel1, {280, 10, 41, 21}, QStringLiteral("8"));
     btnClear = new PushButton(QStringLiteral("クリア"), Panel1);
@@ -330,25 +369,7 @@ void TfrmKorvel::OnPaletteClick(QObject* Sender)
     pnCurrent->setCaption(panel->caption());
     pnCurrent->setColor(panel->color());
     pnCurrent->setFontColor(panel->fontColor());
-    switch (panel->tag()) {
-    case 0:
-        FCurrentAttr = ia0;
-        break;
-    case 4:
-        FCurrentAttr = ia4;
-        break;
-    case 6:
-        FCurrentAttr = ia6;
-        break;
-    case 8:
-        FCurrentAttr = ia8;
-        break;
-    case 9:
-        FCurrentAttr = ia9;
-        break;
-    default:
-        FCurrentAttr = iaRandom;
-    }
+    FCurrentAttr = AttrOfTag(panel->tag());
 }
 
 void TfrmKorvel::imgSrcMouseDown(QObject*, TMouseButton Button, TShiftState Shift, int X, int Y)

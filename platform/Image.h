@@ -1,6 +1,7 @@
 #pragma once
 
 #include "raster/Bitmap.h"
+#include "raster/Canvas.h"
 
 #include <QWidget>
 

@@ -224,8 +224,8 @@ private:
     }
 
     // All ten by one painter, each in a cell of its own with room for ink
-    // reaching out of the character cell on any side: the window's first frame
-    // waits on a check that draws them.
+    // reaching out of the character cell on any side: a font's first text
+    // waits on this, so it is one painter's work, not ten.
     void render(const QFontMetricsF& metrics)
     {
         int widest = 0;
@@ -293,7 +293,7 @@ private:
     }
 
     // Lines stamped one glyph at a time are those cut by the clip or meeting
-    // another line, seldom many: the preview's are stamped whole.
+    // another line, seldom many: lines apart inside the clip are stamped whole.
     static void stampGlyph(BitPlane& plane, const Glyph& glyph, QPoint pen, const QRect& clip)
     {
         const QRect box = glyph.box.translated(pen);

@@ -21,7 +21,7 @@ inline const QStringList GothicStandIns = {
 };
 
 // The face the program carries (the digits, "R" and every character of the
-// window's texts, from VL PGothic), for machines where no installed face will do.
+// program's texts, from VL PGothic), for machines where no installed face will do.
 inline const QString BundledGothicFace = QStringLiteral("Korvel Gothic");
 
 // The face to ask for in place of a face name: the chosen stand-in for the

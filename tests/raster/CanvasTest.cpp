@@ -3,6 +3,7 @@
 #include "raster/FloodFill.h"
 #include "raster/Fonts.h"
 #include "raster/TextOut.h"
+#include "tests/raster/Reference.h"
 #include "tests/support/PixelCheck.h"
 
 #include <QFontMetrics>
@@ -22,44 +23,7 @@ constexpr QRgb Blue = 0xFF0000FF;
 constexpr QRgb Gray = 0xFF808080;
 constexpr QRgb White = 0xFFFFFFFF;
 
-// The Windows rules pixel by pixel: right column and bottom row excluded; the
-// outermost ring of a rectangle in the pen colour, the rest in the brush.
-class ReferenceSurface {
-public:
-    ReferenceSurface(int width, int height)
-        : m_width(width)
-        , m_height(height)
-        , m_pixels(static_cast<std::size_t>(width) * height, White)
-    {
-    }
-    void fillRect(const PixelRect& r, QRgb brush)
-    {
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                set(x, y, brush);
-    }
-    void rectangle(const PixelRect& r, QRgb pen, QRgb brush)
-    {
-        for (int y = r.top; y < r.bottom; ++y) {
-            for (int x = r.left; x < r.right; ++x) {
-                const bool ring
-                    = x == r.left || x == r.right - 1 || y == r.top || y == r.bottom - 1;
-                set(x, y, ring ? pen : brush);
-            }
-        }
-    }
-    QRgb at(int x, int y) const { return m_pixels[static_cast<std::size_t>(y) * m_width + x]; }
-
-private:
-    void set(int x, int y, QRgb c)
-    {
-        if (x >= 0 && y >= 0 && x < m_width && y < m_height)
-            m_pixels[static_cast<std::size_t>(y) * m_width + x] = c;
-    }
-    int m_width;
-    int m_height;
-    std::vector<QRgb> m_pixels;
-};
+using test::reference::Surface;
 
 class CanvasTest : public testing::Test {
 protected:
@@ -73,7 +37,7 @@ protected:
     Canvas& canvas() { return bitmap.canvas(); }
 
     Bitmap bitmap;
-    ReferenceSurface reference{31, 21};
+    Surface reference{31, 21};
 };
 
 TEST_F(CanvasTest, RectanglesFollowTheExcludedEdgeRuleAndClipToTheBitmap)
@@ -232,7 +196,7 @@ TEST(CanvasGridTest, CellsOverAWhiteFillGiveWhatDrawingEachAloneGives)
         Bitmap bitmap([] {});
         bitmap.setWidth(width);
         bitmap.setHeight(height);
-        ReferenceSurface reference(width, height);
+        Surface reference(width, height);
         Canvas& canvas = bitmap.canvas();
         // Pixels of another colour under everything, which a fill left out would show.
         canvas.setBrushColor(Blue);
@@ -260,8 +224,8 @@ TEST(CanvasGridTest, CellsOverAWhiteFillGiveWhatDrawingEachAloneGives)
     }
 }
 
-// The preview's sequence, held back by the canvas as a bit per pixel and filled
-// there, against the same steps on a plain image one after the other.
+// Digit text on a fill and a flood fill around it, held back by the canvas as
+// a bit per pixel and filled there, against the same steps by the reference.
 constexpr QRgb Black = 0xFF000000;
 
 struct PreviewSteps {
@@ -271,6 +235,7 @@ struct PreviewSteps {
     QString text;
     QPoint seed{0, 0};
     QRgb boundary = Black;
+    QRgb fillColor = Black; // the flood fill's
     bool readBeforeFill = false;
 };
 
@@ -300,12 +265,13 @@ QImage previewThroughCanvas(const PreviewSteps& steps, QSize size, int pixelSize
     canvas.drawText(steps.text, {1, 0, size.width(), size.height()});
     if (steps.readBeforeFill)
         bitmap.image();
-    canvas.setBrushColor(Black);
+    canvas.setBrushColor(steps.fillColor);
     canvas.floodFill(steps.seed.x(), steps.seed.y(), steps.boundary);
     return bitmap.image().copy();
 }
 
-QImage previewOnAPlainImage(const PreviewSteps& steps, QSize size, int pixelSize)
+// The same steps by the painter and pixel by pixel.
+QImage previewByTheReference(const PreviewSteps& steps, QSize size, int pixelSize)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(White);
@@ -314,10 +280,10 @@ QImage previewOnAPlainImage(const PreviewSteps& steps, QSize size, int pixelSize
         for (int x = area.left; x < area.right; ++x)
             image.setPixel(x, y, steps.fill);
     const QFont font = canvasFont({JapaneseGothicFace, Black, pixelSize});
-    drawTextLines(image, steps.text, {1, 0, size.width(), size.height()}, font, Black,
-                  steps.textBack, QFontMetrics(font, &image).height());
-    floodFill(image, steps.seed, steps.boundary, Black);
-    return image;
+    image = test::reference::paintedLines(image, steps.text.split(QStringLiteral("\r\n")),
+                                          {1, 0, size.width(), size.height()}, font, Black,
+                                          steps.textBack, QFontMetrics(font, &image).height());
+    return test::reference::filled(image, steps.seed, steps.boundary, steps.fillColor);
 }
 
 testing::AssertionResult samePixels(const QImage& image, const QImage& expected)
@@ -327,7 +293,7 @@ testing::AssertionResult samePixels(const QImage& image, const QImage& expected)
     return test::pixelsMatch(image, [&](int x, int y) { return expected.pixel(x, y); });
 }
 
-TEST(CanvasPreviewTest, RandomDigitTextsFilledAsThePreviewFillsThemGiveThePlainImagesPixels)
+TEST(CanvasPreviewTest, RandomDigitTextsFilledAroundGiveTheReferencePixels)
 {
     std::mt19937 random(12);
     for (const int pixelSize : {11, 12}) {
@@ -340,14 +306,14 @@ TEST(CanvasPreviewTest, RandomDigitTextsFilledAsThePreviewFillsThemGiveThePlainI
             steps.text = randomDigitText(random, side, side);
             const QSize size(10 * side + 1, lineHeight * side);
             EXPECT_TRUE(samePixels(previewThroughCanvas(steps, size, pixelSize),
-                                   previewOnAPlainImage(steps, size, pixelSize)));
+                                   previewByTheReference(steps, size, pixelSize)));
         }
     }
 }
 
 // Steps the bit plane cannot stand for, or a seed it must refuse, each one way
 // off the preview's own.
-TEST(CanvasPreviewTest, StepsOffThePreviewsOwnGiveThePlainImagesPixelsToo)
+TEST(CanvasPreviewTest, StepsOffTheHeldBackOnesGiveTheReferencePixelsToo)
 {
     struct Row {
         const char* name;
@@ -374,6 +340,8 @@ TEST(CanvasPreviewTest, StepsOffThePreviewsOwnGiveThePlainImagesPixelsToo)
          }},
         {"boundary of neither colour", [](PreviewSteps& s) { s.boundary = Blue; }},
         {"boundary the background's colour", [](PreviewSteps& s) { s.boundary = White; }},
+        {"fill in a colour other than the text's", [](PreviewSteps& s) { s.fillColor = Red; }},
+        {"fill in the background's colour", [](PreviewSteps& s) { s.fillColor = White; }},
         {"no text at all", [](PreviewSteps& s) { s.text.clear(); }},
     };
     std::mt19937 random(13);
@@ -388,7 +356,7 @@ TEST(CanvasPreviewTest, StepsOffThePreviewsOwnGiveThePlainImagesPixelsToo)
         steps.text = text;
         row.change(steps);
         EXPECT_TRUE(samePixels(previewThroughCanvas(steps, size, pixelSize),
-                               previewOnAPlainImage(steps, size, pixelSize)));
+                               previewByTheReference(steps, size, pixelSize)));
     }
 }
 

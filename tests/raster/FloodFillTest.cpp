@@ -1,5 +1,6 @@
 #include "raster/FloodFill.h"
 
+#include "tests/raster/Reference.h"
 #include "tests/support/PixelCheck.h"
 
 #include <gtest/gtest.h>
@@ -146,30 +147,6 @@ TEST(FloodFillTest, StoresOpaquePixelsInAnRgb32Image)
     EXPECT_EQ(image.pixel(0, 0), Red);
 }
 
-// Four-neighbour fill one pixel at a time.
-QImage referenceFill(QImage image, QPoint seed, QRgb boundary, QRgb fill)
-{
-    const auto isBoundary
-        = [&](QPoint p) { return ((image.pixel(p) ^ boundary) & 0x00FFFFFF) == 0; };
-    if (!image.rect().contains(seed) || isBoundary(seed))
-        return image;
-    std::vector<char> seen(static_cast<std::size_t>(image.width() * image.height()));
-    std::vector<QPoint> stack{seed};
-    while (!stack.empty()) {
-        const QPoint p = stack.back();
-        stack.pop_back();
-        char& s = seen[static_cast<std::size_t>(p.y() * image.width() + p.x())];
-        if (s || isBoundary(p))
-            continue;
-        s = 1;
-        image.setPixel(p, fill);
-        for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)})
-            if (image.rect().contains(p + step))
-                stack.push_back(p + step);
-    }
-    return image;
-}
-
 // Widths around the 64-pixel words the fill works in, densities from a few
 // walls to a maze, and fill colours that are the boundary, one already present
 // and a new one.
@@ -194,10 +171,71 @@ TEST(FloodFillTest, MatchesAPixelByPixelFillOnRandomImages)
                 }
                 const QPoint seed(std::uniform_int_distribution(0, width - 1)(random),
                                   std::uniform_int_distribution(0, height - 1)(random));
-                const QImage expected = referenceFill(image, seed, Black, fill);
+                const QImage expected = test::reference::filled(image, seed, Black, fill);
                 floodFill(image, seed, Black, fill);
                 EXPECT_TRUE(pixelsMatch(image, [&](int x, int y) { return expected.pixel(x, y); }));
             }
+        }
+    }
+}
+
+// A two-coloured picture held as a plane: the fill on its bits and the writer
+// of its pixels, each against the reference on the written pixels. Boundaries
+// of either colour and of neither, fills in the set colour (text filled around
+// in its own colour), in the clear colour and in a third.
+PlanePicture randomPlanePicture(std::mt19937& random, int width, int height, int percentSet)
+{
+    PlanePicture picture{{}, White, Black};
+    picture.plane.reset(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (std::uniform_int_distribution(0, 99)(random) < percentSet)
+                picture.plane[y][x / BitPlane::WordBits] |= BitPlane::Word{1}
+                    << (x % BitPlane::WordBits);
+    return picture;
+}
+
+TEST(FloodFillTest, FillOfAPlanePictureMatchesAPixelByPixelFillOfItsPixels)
+{
+    std::mt19937 random(20261226);
+    const int widths[] = {1, 7, 8, 9, 63, 64, 65, 129, 200};
+    for (const int width : widths) {
+        for (const int percentSet : {5, 45, 60}) {
+            for (const QRgb boundary : {Black, White, Red}) {
+                for (const QRgb fill : {Black, White, Green}) {
+                    const int height = std::uniform_int_distribution(1, 40)(random);
+                    SCOPED_TRACE(testing::Message()
+                                 << width << " x " << height << ", " << percentSet
+                                 << "% set, boundary " << test::rgbText(boundary) << ", fill "
+                                 << test::rgbText(fill));
+                    const PlanePicture picture
+                        = randomPlanePicture(random, width, height, percentSet);
+                    const QPoint seed(std::uniform_int_distribution(0, width - 1)(random),
+                                      std::uniform_int_distribution(0, height - 1)(random));
+                    const QImage expected = test::reference::filled(
+                        test::reference::pixelsOf(picture), seed, boundary, fill);
+                    QImage image(width, height, QImage::Format_RGB32);
+                    BitPlane reached;
+                    floodFill(image, picture, seed, boundary, fill, reached);
+                    EXPECT_TRUE(
+                        pixelsMatch(image, [&](int x, int y) { return expected.pixel(x, y); }));
+                }
+            }
+        }
+    }
+}
+
+TEST(FloodFillTest, PlanePictureIsWrittenBitForPixel)
+{
+    std::mt19937 random(20261227);
+    for (const int width : {1, 7, 8, 9, 63, 64, 65, 129, 200}) {
+        for (const int percentSet : {0, 30, 100}) {
+            SCOPED_TRACE(testing::Message() << width << " wide, " << percentSet << "% set");
+            const PlanePicture picture = randomPlanePicture(random, width, 3, percentSet);
+            const QImage expected = test::reference::pixelsOf(picture);
+            QImage image(width, 3, QImage::Format_RGB32);
+            writePlanePicture(image, picture);
+            EXPECT_TRUE(pixelsMatch(image, [&](int x, int y) { return expected.pixel(x, y); }));
         }
     }
 }

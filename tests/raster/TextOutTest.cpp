@@ -2,6 +2,7 @@
 
 #include "raster/CanvasFont.h"
 #include "raster/Fonts.h"
+#include "tests/raster/Reference.h"
 #include "tests/support/PixelCheck.h"
 
 #include <QFontMetrics>
@@ -26,22 +27,6 @@ QImage blank(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Untouched);
-    return image;
-}
-
-// What the painter itself draws for the same lines.
-QImage paintedLines(QImage image, const QStringList& lines, const PixelRect& rect,
-                    const QFont& font, int lineHeight)
-{
-    QPainter painter(&image);
-    painter.setClipRect(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
-    painter.setFont(font);
-    painter.setPen(QColor(Ink));
-    painter.setBackground(QColor(Back));
-    painter.setBackgroundMode(Qt::OpaqueMode);
-    const int ascent = QFontMetrics(font).ascent();
-    for (int i = 0; i < lines.size(); ++i)
-        painter.drawText(QPoint(rect.left, rect.top + i * lineHeight + ascent), lines[i]);
     return image;
 }
 
@@ -107,16 +92,17 @@ TEST(TextOutTest, DigitLinesAreThePainterPixels)
             QImage image = before;
             drawTextLines(image, lines.join(QStringLiteral("\r\n")), rect, font, Ink, Back,
                           lineHeight);
-            const QImage expected = paintedLines(before, lines, rect, font, lineHeight);
+            const QImage expected
+                = test::reference::paintedLines(before, lines, rect, font, Ink, Back, lineHeight);
             EXPECT_TRUE(pixelsMatch(image, [&](int x, int y) { return expected.pixel(x, y); }));
         }
     }
 }
 
-// The same lines into a bit plane, for the preview, whose text goes on a fill
-// of its background colour: a bit for each pixel the painter leaves in the
-// text colour, none for the rest; also where lines overlap and where the
-// rectangle cuts them.
+// The same lines into a bit plane, for text that goes on a fill of its
+// background colour: a bit for each pixel the painter leaves in the text
+// colour, none for the rest; also where lines overlap and where the rectangle
+// cuts them.
 TEST(TextOutTest, DigitLinesIntoAPlaneSetTheBitsOfTheInkOnTheBackground)
 {
     std::mt19937 random(8);
@@ -127,19 +113,20 @@ TEST(TextOutTest, DigitLinesIntoAPlaneSetTheBitsOfTheInkOnTheBackground)
             SCOPED_TRACE(testing::Message()
                          << font.family().toStdString() << " " << pixelSize << " px, hinting "
                          << font.hintingPreference() << ", " << row.name);
-            const QString text = randomDigitLines(random).join(QStringLiteral("\r\n"));
-            QImage image(16 * pixelSize + 70, 7 * height, QImage::Format_RGB32);
-            image.fill(Back);
-            const PixelRect rect{row.inset, row.inset, image.width() - row.inset,
-                                 image.height() - row.inset};
-            drawTextLines(image, text, rect, font, Ink, Back, height + row.extraLineHeight);
-            BitPlane plane;
-            plane.reset(image.width(), image.height());
-            ASSERT_TRUE(drawTextLines(plane, text, rect, font, height + row.extraLineHeight));
-            EXPECT_TRUE(pixelsMatch(image, [&](int x, int y) {
-                return (plane[y][x / BitPlane::WordBits] >> (x % BitPlane::WordBits)) & 1 ? Ink
-                                                                                          : Back;
-            }));
+            const QStringList lines = randomDigitLines(random);
+            QImage background(16 * pixelSize + 70, 7 * height, QImage::Format_RGB32);
+            background.fill(Back);
+            const PixelRect rect{row.inset, row.inset, background.width() - row.inset,
+                                 background.height() - row.inset};
+            const int lineHeight = height + row.extraLineHeight;
+            PlanePicture picture{{}, Back, Ink};
+            picture.plane.reset(background.width(), background.height());
+            ASSERT_TRUE(drawTextLines(picture.plane, lines.join(QStringLiteral("\r\n")), rect, font,
+                                      lineHeight));
+            const QImage expected = test::reference::paintedLines(background, lines, rect, font,
+                                                                  Ink, Back, lineHeight);
+            EXPECT_TRUE(pixelsMatch(test::reference::pixelsOf(picture),
+                                    [&](int x, int y) { return expected.pixel(x, y); }));
         }
     }
 }
