@@ -1,6 +1,6 @@
-# The levels of the build: base at the ground; model and platform beside each
-# other on it, neither knowing the other; app above both. Each library names
-# what it must never link ("Qt" for any Qt target); the check runs once
+# The levels of the build: base at the ground; model beside raster and the
+# platform on it, neither side knowing the other; app above both. Each library
+# names what it must never link ("Qt" for any Qt target); the check runs once
 # everything is configured, so that a link added anywhere later is caught too.
 function(korvel_forbid_links target)
   list(JOIN ARGN "," forbidden)
