@@ -867,8 +867,8 @@ void TfrmKorvel::DrawImage(const QRect& Changed)
 }
 
 // A cell's square and lines come out the same whoever draws them, and the
-// cells cover the bitmap, so a changed part takes only the cells that reach
-// it (and their neighbours) to stay exact.
+// cells cover the bitmap: a changed part made of whole cells' squares, lines
+// included, takes only those cells to stay exact.
 void TfrmKorvel::DrawGridView(const QRect& Changed)
 {
     // Locals, kept in registers through the loop: members would be read again
@@ -882,10 +882,10 @@ void TfrmKorvel::DrawGridView(const QRect& Changed)
         canvas.setBrushColor(clWhite);
         canvas.fillRect({0, 0, imgSrc->width(), imgSrc->height()});
     } else {
-        Left = std::max(0, Changed.left() / CellPitch - 1);
-        Top = std::max(0, Changed.top() / CellPitch - 1);
-        Right = std::min(W, Changed.right() / CellPitch + 1);
-        Bottom = std::min(H, Changed.bottom() / CellPitch + 1);
+        Left = Changed.left() / CellPitch;
+        Top = Changed.top() / CellPitch;
+        Right = std::min(W, Changed.right() / CellPitch);
+        Bottom = std::min(H, Changed.bottom() / CellPitch);
     }
     canvas.setPenColor(clGray);
     for (std::int32_t y = Top; y < Bottom; ++y) {

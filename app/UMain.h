@@ -127,7 +127,8 @@ private:
     void ClearImage();
     void InvertImage();
     void MakeText(std::string& S);
-    // Changed: the part of the grid view that can differ; null for all of it.
+    // Changed: the whole cells (CellRect) of the grid view that can differ;
+    // null for all of it.
     void DrawImage(const QRect& Changed = QRect());
     void DrawGridView(const QRect& Changed);
     void DrawPreview();
