@@ -10,6 +10,7 @@
 #include "platform/DesktopSession.h"
 #include "platform/DropTarget.h"
 #include "platform/ExceptionDisplay.h"
+#include "platform/FocusOnPress.h"
 #include "platform/Image.h"
 #include "platform/KeyAction.h"
 #include "platform/Panel.h"
@@ -130,13 +131,27 @@ Panel* CreatePalettePanel(QWidget* parent, int left, TImageAttr attr)
     return CreatePanel(parent, left, AttrLooks[attr], AttrLooks[attr].Tag);
 }
 
-SpinEdit* CreateSizeField(QWidget* parent, QRect place, const QString& text)
+SpinEdit* CreateSizeField(QWidget* parent, QRect place, const QString& text, const QString& name)
 {
     auto* field = new SpinEdit(parent);
     field->setGeometry(place);
     field->setRange(1, 100);
     field->setText(text);
+    field->setAccessibleName(name);
+    field->lineEdit()->setAccessibleName(name);
+    field->upButton()->setAccessibleName(QStringLiteral("増やす"));
+    field->downButton()->setAccessibleName(QStringLiteral("減らす"));
     return field;
+}
+
+// A size field leaves to the window a picture, a file, and a text that holds
+// a digit block of two lines or more: a copied picture is never a size.
+bool OffersPictureToField(const QMimeData* Held)
+{
+    if (Held == nullptr || !Held->hasText() || offersPicture(Held))
+        return true;
+    const DigitBlock Block = ReadDigitBlock(Held->text().toStdString());
+    return Block.outcome != DigitBlock::None && Block.height >= 2;
 }
 
 // Runs on the worker: decoding and conversion, neither of which may throw past it.
@@ -247,8 +262,9 @@ void TfrmKorvel::CreateControls()
     pnNumber8 = CreatePalettePanel(Panel1, 144, ia8);
     pnNumber9 = CreatePalettePanel(Panel1, 176, ia9);
     pnRandom = CreatePalettePanel(Panel1, 208, iaRandom);
-    seWidth = CreateSizeField(Panel1, {236, 10, 41, 21}, QStringLiteral("50"));
-    seHeight = CreateSizeField(Panel1, {280, 10, 41, 21}, QStringLiteral("8"));
+    seWidth = CreateSizeField(Panel1, {236, 10, 41, 21}, QStringLiteral("50"), QStringLiteral("幅"));
+    seHeight
+        = CreateSizeField(Panel1, {280, 10, 41, 21}, QStringLiteral("8"), QStringLiteral("高さ"));
     btnClear = new PushButton(QStringLiteral("クリア"), Panel1);
     btnClear->setGeometry(324, 8, 65, 25);
     btnCopy = new PushButton(QStringLiteral("コピー"), Panel1);
@@ -281,22 +297,34 @@ void TfrmKorvel::CreateControls()
     actRandom = Letter(Qt::Key_R);
     actPreview = Letter(Qt::Key_P);
     actInvert = new KeyAction(this, {QKeySequence(Qt::CTRL | Qt::Key_I)}, KeyAction::Repeat::Once);
+    actClose = new KeyAction(this,
+                             QKeySequence::keyBindings(QKeySequence::Close)
+                                 << QKeySequence::keyBindings(QKeySequence::Quit)
+                                 << QKeySequence(Qt::CTRL | Qt::Key_W)
+                                 << QKeySequence(Qt::CTRL | Qt::Key_Q),
+                             KeyAction::Repeat::Once);
+    actHelp = new KeyAction(this, {QKeySequence(Qt::Key_F1)}, KeyAction::Repeat::Once);
     for (SpinEdit* field : {seWidth, seHeight}) {
-        actUndo->takeFrom(field->lineEdit());
-        actRedo->takeFrom(field->lineEdit());
-        // A size field pastes text alone as any line edit does; a picture or
-        // a file it leaves to the window.
-        actPaste->takeFrom(field->lineEdit(), [] {
-            const QMimeData* Held = QGuiApplication::clipboard()->mimeData();
-            return Held == nullptr || !Held->hasText() || offersPicture(Held);
-        });
+        QLineEdit* edit = field->lineEdit();
+        actUndo->takeFrom(edit);
+        actRedo->takeFrom(edit);
+        actClose->takeFrom(edit);
+        // A size field pastes text as any line edit does, but no picture.
+        actPaste->takeFrom(edit,
+                           [] { return OffersPictureToField(QGuiApplication::clipboard()->mimeData()); });
+        // Its selection it copies itself; without one, the keys copy the picture.
+        actCopy->takeFrom(edit, [edit] { return !edit->hasSelectedText(); });
     }
     wkImport = new WorkerThread(this);
     asPicture = new AutoScroll(ScrollBox1, CellPitch);
     dtPicture = new DropTarget(this);
     dtPicture->watch(imgSrc);
     dtPicture->watch(ScrollBox1->viewport());
+    fpPicture = new FocusOnPress(imgSrc);
 
+    for (Panel* Choice : {pnNumber0, pnNumber4, pnNumber6, pnNumber8, pnNumber9, pnRandom})
+        Choice->setCheckable(true);
+    pnRandom->setChecked(true);
     for (Panel* Choice : {pnNumber0, pnNumber4, pnNumber6, pnNumber8, pnNumber9}) {
         Choice->setToolTip(QStringLiteral("数字の %1 で塗る (%1)").arg(Choice->caption()));
         Choice->setAccessibleName(Choice->caption());
@@ -316,6 +344,10 @@ void TfrmKorvel::CreateControls()
     setTabOrder(btnClear, btnCopy);
     setTabOrder(btnCopy, seWidth);
     setTabOrder(seWidth, seHeight);
+    // The picture takes the keys by a click and by Tab, so that the palette's
+    // keys never type into a size field the user has left for it.
+    imgSrc->setFocusPolicy(Qt::StrongFocus);
+    setTabOrder(seHeight, imgSrc);
     btnClear->setFocus();
 }
 
@@ -348,6 +380,10 @@ void TfrmKorvel::BindHandlers()
     bindHandler(actInvert, &KeyAction::triggered, this, &TfrmKorvel::actInvertExecute);
     bindHandler(seWidth, &SpinEdit::entered, this, [this] { SizeEditEnter(seWidth); });
     bindHandler(seHeight, &SpinEdit::entered, this, [this] { SizeEditEnter(seHeight); });
+    bindHandler(seWidth, &SpinEdit::escaped, this, [this] { SizeEditEscape(seWidth); });
+    bindHandler(seHeight, &SpinEdit::escaped, this, [this] { SizeEditEscape(seHeight); });
+    bindHandler(actClose, &KeyAction::triggered, this, &TfrmKorvel::actCloseExecute);
+    bindHandler(actHelp, &KeyAction::triggered, this, &TfrmKorvel::actHelpExecute);
     bindHandler(asPicture, &AutoScroll::scrolled, this, &TfrmKorvel::asPictureScrolled);
     bindHandler(dtPicture, &DropTarget::dropped, this, &TfrmKorvel::dtPictureDragDrop);
 }
@@ -370,6 +406,8 @@ void TfrmKorvel::OnPaletteClick(QObject* Sender)
     pnCurrent->setColor(panel->color());
     pnCurrent->setFontColor(panel->fontColor());
     FCurrentAttr = AttrOfTag(panel->tag());
+    for (Panel* Choice : {pnNumber0, pnNumber4, pnNumber6, pnNumber8, pnNumber9, pnRandom})
+        Choice->setChecked(Choice == panel);
 }
 
 void TfrmKorvel::imgSrcMouseDown(QObject*, TMouseButton Button, TShiftState Shift, int X, int Y)
@@ -472,6 +510,12 @@ void TfrmKorvel::SizeEditEnter(QObject*)
     ForgetFieldUndo();
 }
 
+// Escape leaves the field for the picture, as a click on it does.
+void TfrmKorvel::SizeEditEscape(QObject*)
+{
+    imgSrc->setFocus(Qt::OtherFocusReason);
+}
+
 // Not while painting, for the field's edits no more than the picture's.
 void TfrmKorvel::actUndoExecute(QObject*)
 {
@@ -497,19 +541,23 @@ void TfrmKorvel::actPasteExecute(QObject*)
 {
     if (Painting())
         return;
+    FinishSizeEdit();
     PictureOffer Offer
         = takePictureOffer(QGuiApplication::clipboard()->mimeData(), PictureOrigin::Clipboard);
-    if (Offer.kind == PictureOffer::Text)
-        LoadDigitText(Offer.text);
-    else
+    if (Offer.kind != PictureOffer::Text)
         StartImport(std::move(Offer));
+    else if (!LoadDigitText(Offer.text))
+        Application::showInformation(
+            QStringLiteral("貼り付けたテキストに数字の列がありません。"), this);
 }
 
 // The keys act as the controls they stand for, outside a stroke.
 void TfrmKorvel::actCopyExecute(QObject*)
 {
-    if (!Painting())
-        btnCopyClick(btnCopy);
+    if (Painting())
+        return;
+    FinishSizeEdit();
+    btnCopyClick(btnCopy);
 }
 
 void TfrmKorvel::actPaletteExecute(Panel* Choice)
@@ -547,14 +595,28 @@ void TfrmKorvel::asPictureScrolled(QObject*)
     ContinueStroke(At.x(), At.y());
 }
 
+// Closing by the keys asks as the close button does.
+void TfrmKorvel::actCloseExecute(QObject*)
+{
+    if (!Painting())
+        close();
+}
+
+void TfrmKorvel::actHelpExecute(QObject*)
+{
+    if (!Painting())
+        ShowAbout();
+}
+
 void TfrmKorvel::dtPictureDragDrop(QObject*, const PictureOffer& Offer)
 {
     if (Painting())
         return;
-    if (Offer.kind == PictureOffer::Text)
-        LoadDigitText(Offer.text);
-    else
+    if (Offer.kind != PictureOffer::Text)
         StartImport(Offer);
+    else if (!LoadDigitText(Offer.text))
+        Application::showInformation(
+            QStringLiteral("ドロップしたテキストに数字の列がありません。"), this);
 }
 
 // Before anything else that closing does: a painted picture that no copy
@@ -563,9 +625,18 @@ void TfrmKorvel::FormCloseQuery(QObject*, bool& CanClose)
 {
     if (FSessionEnding || !ChangedSinceCopied())
         return;
-    CanClose = Application::ask(
+    using Role = Application::Role;
+    const Role Answer = Application::ask(
         QStringLiteral("絵の変更をまだコピーしていません。閉じると変更は失われます。閉じてもよろしいですか？"),
-        QStringLiteral("閉じる"), QStringLiteral("キャンセル"), this);
+        {{QStringLiteral("コピーして閉じる"), Role::Accept},
+         {QStringLiteral("閉じる"), Role::Destructive},
+         {QStringLiteral("キャンセル"), Role::Reject}},
+        this);
+    // A copy that fails shows its error and keeps the window open.
+    CanClose = false;
+    if (Answer == Role::Accept)
+        btnCopyClick(btnCopy);
+    CanClose = Answer != Role::Reject;
 }
 
 void TfrmKorvel::closeEvent(QCloseEvent* Event)
@@ -624,6 +695,7 @@ void TfrmKorvel::SizeBitmap()
     // row of digits stays in view.
     bitmap.setHeight(sbPreview->Down() ? FPreviewLineHeight * FImageHeight
                                        : CellPitch * FImageHeight + 1);
+    imgSrc->setAccessibleName(QStringLiteral("絵 %1×%2 マス").arg(FImageWidth).arg(FImageHeight));
 }
 
 // Every change of the picture belongs to a step. A change of another kind ends
@@ -749,14 +821,15 @@ void TfrmKorvel::LoadPicture(const TPictureImport& Import)
 }
 
 // A text is read at once, and what the worker has under way is then stale.
-void TfrmKorvel::LoadDigitText(const QString& Text)
+bool TfrmKorvel::LoadDigitText(const QString& Text)
 {
     const DigitBlock Block = ReadDigitBlock(Text.toStdString());
     if (Block.outcome == DigitBlock::None)
-        return;
+        return false;
     wkImport->cancel();
     FPendingPicture.reset();
     LoadDigitBlock(Block);
+    return true;
 }
 
 // A digit text taken in is the picture it hides, as one step, in place of
@@ -797,11 +870,25 @@ void TfrmKorvel::ShowImageSize(std::int32_t W, std::int32_t H)
 
 QLineEdit* TfrmKorvel::FocusedSizeEdit() const
 {
+    const SpinEdit* Field = FocusedSizeField();
+    return Field != nullptr ? Field->lineEdit() : nullptr;
+}
+
+SpinEdit* TfrmKorvel::FocusedSizeField() const
+{
     QWidget* Focus = QApplication::focusWidget();
     for (SpinEdit* Field : {seWidth, seHeight})
         if (Focus == Field->lineEdit())
-            return Field->lineEdit();
+            return Field;
     return nullptr;
+}
+
+// What a key takes from a size field to the picture starts from the size the
+// field will settle on: an unfinished value is bounded as leaving would.
+void TfrmKorvel::FinishSizeEdit()
+{
+    if (SpinEdit* Field = FocusedSizeField())
+        Field->finishEdit();
 }
 
 void TfrmKorvel::ForgetFieldUndo()
@@ -820,6 +907,44 @@ void TfrmKorvel::ShowCopied()
 {
     QToolTip::showText(btnCopy->mapToGlobal(QPoint(btnCopy->width() / 2, btnCopy->height())),
                        QStringLiteral("コピーしました"), btnCopy, {}, 1500);
+}
+
+void TfrmKorvel::ShowAbout()
+{
+    // The keys as the README's table gives them.
+    const std::pair<const char16_t*, const char16_t*> Keys[] = {
+        {u"0 4 6 8 9（テンキーも）", u"パレットのその数字を選ぶ"},
+        {u"R", u"パレットの R（穴のある数字のどれか）を選ぶ"},
+        {u"P", u"プレビューの表示を切り替える"},
+        {u"Ctrl+C", u"「コピー」と同じ（数値欄で文字を選んでいるときは、その文字）"},
+        {u"Ctrl+V", u"画像、画像ファイル、コピーした数字の列を貼り付ける"},
+        {u"Ctrl+Z", u"元に戻す（数値欄の中では、まずその欄で打った文字から）"},
+        {u"Ctrl+Shift+Z、Ctrl+Y", u"やり直す"},
+        {u"Ctrl+I", u"塗ったマスと空のマスを入れ替える"},
+        {u"Shift+クリック", u"前に塗った最後のマスから直線を引く"},
+        {u"Tab", u"次の欄やボタン、絵へ"},
+        {u"Enter（数値欄で）", u"サイズを決める"},
+        {u"Esc（数値欄で）", u"数値欄を離れて絵へ"},
+        {u"矢印、PageUp、PageDown、Home、End", u"絵をスクロールする（絵にフォーカスがあるとき）"},
+        {u"Ctrl+Q、Ctrl+W", u"閉じる"},
+        {u"F1", u"この画面"},
+    };
+    QString Rows;
+    for (const auto& [Key, Does] : Keys)
+        Rows += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>")
+                    .arg(QString::fromUtf16(Key).toHtmlEscaped(),
+                         QString::fromUtf16(Does).toHtmlEscaped());
+    Application::showAbout(
+        QStringLiteral("%1について").arg(Title),
+        QStringLiteral("<h3>%1 %2</h3>"
+                       "<p>マス目に描いた絵を、穴のある数字とない数字の列に隠します。</p>"
+                       "<table cellspacing=\"0\" cellpadding=\"2\">%3</table>"
+                       "<p>このプログラムは MIT ライセンス、同梱の字体 Korvel Gothic は "
+                       "M+ FONTS ライセンス、さざなみフォントのライセンス、BSD-3-Clause で"
+                       "配布されています。全文は %4 にあります。</p>")
+            .arg(Title, QStringLiteral(KORVEL_VERSION), Rows,
+                 QStringLiteral(KORVEL_COPYRIGHT_FILE).toHtmlEscaped()),
+        this);
 }
 
 TImageAttr TfrmKorvel::GetAttr(std::int32_t X, std::int32_t Y) const

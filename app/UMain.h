@@ -25,6 +25,7 @@ namespace korvel {
 class AutoScroll;
 class Bevel;
 class DropTarget;
+class FocusOnPress;
 class KeyAction;
 class Panel;
 class PushButton;
@@ -86,8 +87,11 @@ public:
     KeyAction* actRandom = nullptr;
     KeyAction* actPreview = nullptr;
     KeyAction* actInvert = nullptr;
+    KeyAction* actClose = nullptr;
+    KeyAction* actHelp = nullptr;
     AutoScroll* asPicture = nullptr;
     DropTarget* dtPicture = nullptr;
+    FocusOnPress* fpPicture = nullptr;
     WorkerThread* wkImport = nullptr;
 
     void FormCreate(QObject* Sender);
@@ -101,6 +105,7 @@ public:
     void SizeChange(QObject* Sender);
     void SizeEditDone(QObject* Sender);
     void SizeEditEnter(QObject* Sender);
+    void SizeEditEscape(QObject* Sender);
     void actUndoExecute(QObject* Sender);
     void actRedoExecute(QObject* Sender);
     void actPasteExecute(QObject* Sender);
@@ -108,6 +113,8 @@ public:
     void actPaletteExecute(Panel* Choice);
     void actPreviewExecute(QObject* Sender);
     void actInvertExecute(QObject* Sender);
+    void actCloseExecute(QObject* Sender);
+    void actHelpExecute(QObject* Sender);
     void asPictureScrolled(QObject* Sender);
     void dtPictureDragDrop(QObject* Sender, const PictureOffer& Offer);
     void FormCloseQuery(QObject* Sender, bool& CanClose);
@@ -148,12 +155,16 @@ private:
     void PictureImported(const TPictureImport& Import);
     void LoadPendingPicture();
     void LoadPicture(const TPictureImport& Import);
-    void LoadDigitText(const QString& Text);
+    // Whether the text held a digit block.
+    bool LoadDigitText(const QString& Text);
     void LoadDigitBlock(const DigitBlock& Block);
     QLineEdit* FocusedSizeEdit() const;
+    SpinEdit* FocusedSizeField() const;
+    void FinishSizeEdit();
     void ForgetFieldUndo();
     void ShowPointer();
     void ShowCopied();
+    void ShowAbout();
 
     bool GetStrokeAttr(TImageAttr& Attr) const;
     void StartStroke(int X, int Y, bool FromLastCell);

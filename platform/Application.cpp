@@ -25,15 +25,39 @@ void Application::showError(const QString& text, QWidget* over)
     box.exec();
 }
 
-bool Application::ask(const QString& text, const QString& yes, const QString& no, QWidget* over)
+void Application::showInformation(const QString& text, QWidget* over)
+{
+    QMessageBox box(QMessageBox::Information, title(), text, QMessageBox::Ok, over);
+    box.exec();
+}
+
+Application::Role Application::ask(const QString& text, const QList<Answer>& answers,
+                                   QWidget* over)
 {
     QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::NoButton, over);
-    QPushButton* yesButton = box.addButton(yes, QMessageBox::AcceptRole);
-    QPushButton* noButton = box.addButton(no, QMessageBox::RejectRole);
-    box.setDefaultButton(noButton);
-    box.setEscapeButton(noButton);
+    QList<QPushButton*> buttons;
+    for (const Answer& answer : answers) {
+        const QMessageBox::ButtonRole role = answer.role == Role::Accept ? QMessageBox::AcceptRole
+            : answer.role == Role::Destructive                          ? QMessageBox::DestructiveRole
+                                                                        : QMessageBox::RejectRole;
+        QPushButton* button = box.addButton(answer.caption, role);
+        buttons << button;
+        if (answer.role == Role::Reject) {
+            box.setDefaultButton(button);
+            box.setEscapeButton(button);
+        }
+    }
     box.exec();
-    return box.clickedButton() == yesButton;
+    const qsizetype chosen = buttons.indexOf(box.clickedButton());
+    return chosen < 0 ? Role::Reject : answers[chosen].role;
+}
+
+void Application::showAbout(const QString& caption, const QString& richText, QWidget* over)
+{
+    QMessageBox box(QMessageBox::NoIcon, caption, richText, QMessageBox::Ok, over);
+    box.setTextFormat(Qt::RichText);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
 }
 
 void Application::loadToolkitTranslations()

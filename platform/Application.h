@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class QWidget;
@@ -16,10 +17,22 @@ public:
     // An error icon, one OK button, the title as caption, centred over `over`
     // (the active window where none is given); returns when closed.
     static void showError(const QString& text, QWidget* over = nullptr);
-    // A question icon, the title as caption, two buttons with the given
-    // captions, `no` the default and the answer to Escape, centred over `over`;
-    // whether `yes` was chosen.
-    static bool ask(const QString& text, const QString& yes, const QString& no, QWidget* over);
+    // An information icon, one OK button, the title as caption, centred over `over`.
+    static void showInformation(const QString& text, QWidget* over);
+    // What an answer to a question does, by which the desktop's button layout
+    // orders the answers.
+    enum class Role { Accept, Destructive, Reject };
+    struct Answer {
+        QString caption;
+        Role role;
+    };
+    // A question icon, the title as caption, a button for each answer, the one
+    // that rejects the default and the answer to Escape, centred over `over`;
+    // the role of the answer chosen.
+    static Role ask(const QString& text, const QList<Answer>& answers, QWidget* over);
+    // The about box: no icon, rich text, one OK button that Enter and Escape
+    // answer, modal over `over`; returns when closed.
+    static void showAbout(const QString& caption, const QString& richText, QWidget* over);
     // The window's texts are Japanese under every locale, so the toolkit's
     // (the reasons an image reader gives, say) are too. Once, after the
     // application object is made.

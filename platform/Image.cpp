@@ -1,5 +1,7 @@
 #include "platform/Image.h"
 
+#include "platform/Accessibility.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -44,6 +46,7 @@ Image::Image(QWidget* parent)
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    Accessibility::install();
 }
 
 Bitmap& Image::bitmap()

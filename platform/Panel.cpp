@@ -1,5 +1,8 @@
 #include "platform/Panel.h"
 
+#include "platform/Accessibility.h"
+
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 #include <qdrawutil.h>
@@ -10,12 +13,35 @@ Panel::Panel(QWidget* parent)
     : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
+    Accessibility::install();
 }
 
 void Panel::setCaption(const QString& caption)
 {
+    if (caption == m_caption)
+        return;
     m_caption = caption;
     update();
+    if (accessibleName().isEmpty()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void Panel::setChecked(bool checked)
+{
+    if (checked == m_checked)
+        return;
+    m_checked = checked;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+void Panel::click()
+{
+    emit clicked();
 }
 
 void Panel::setColor(QRgb color)
@@ -59,7 +85,7 @@ void Panel::mouseReleaseEvent(QMouseEvent* event)
     const bool click = m_leftPressed && rect().contains(event->position().toPoint());
     m_leftPressed = false;
     if (click)
-        emit clicked();
+        this->click();
 }
 
 } // namespace korvel

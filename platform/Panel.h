@@ -6,7 +6,9 @@
 namespace korvel {
 
 // Stands in for the toolkit's panel: a coloured box with a centred caption, a
-// one-pixel bevel, a Tag, and a click on a left press and release over it.
+// one-pixel bevel, a Tag, and a click on a left press and release over it. To
+// assistive technology a checkable panel is a radio button, one with a caption
+// a label, and any other a plain pane.
 class Panel : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +25,14 @@ public:
     void setBevel(Bevel bevel);
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
+    bool isCheckable() const { return m_checkable; }
+    void setCheckable(bool checkable) { m_checkable = checkable; }
+    // Shows nothing: the panel's colour already says which is chosen.
+    bool isChecked() const { return m_checked; }
+    void setChecked(bool checked);
+
+    // A click, as a left press and release over the panel make one.
+    void click();
 
 signals:
     void clicked();
@@ -38,6 +48,8 @@ private:
     QRgb m_fontColor = 0xFF000000;
     Bevel m_bevel = Bevel::Raised;
     int m_tag = 0;
+    bool m_checkable = false;
+    bool m_checked = false;
     bool m_leftPressed = false;
 };
 

@@ -1,7 +1,9 @@
 #include "platform/SpinEdit.h"
 
 #include "base/IntegerReader.h"
+#include "platform/Accessibility.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -83,6 +85,7 @@ SpinEdit::SpinEdit(QWidget* parent)
     setFocusProxy(m_edit);
     // QWidget::setTabOrder skips a widget without a focus policy, proxy or not.
     setFocusPolicy(m_edit->focusPolicy());
+    Accessibility::install();
 
     connect(m_edit, &QLineEdit::textChanged, this, &SpinEdit::onEditTextChanged);
     connect(m_up, &QToolButton::clicked, this, [this] { step(1); });
@@ -166,7 +169,10 @@ bool SpinEdit::filterKey(const QKeyEvent& event)
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        refuse();
+        finishEdit();
+        return true;
+    case Qt::Key_Escape:
+        emit escaped();
         return true;
     default:
         break;
@@ -225,6 +231,8 @@ void SpinEdit::onEditTextChanged(const QString& text)
     if (text == m_shownText)
         return;
     m_shownText = text;
+    QAccessibleValueChangeEvent event(this, value());
+    QAccessible::updateAccessibility(&event);
     emit textChanged();
 }
 
@@ -237,6 +245,11 @@ void SpinEdit::onFocusOut()
     const QWidget* now = QApplication::focusWidget();
     if (now == nullptr || now == m_edit || now->window() != window())
         return;
+    finishEdit();
+}
+
+void SpinEdit::finishEdit()
+{
     const int current = value();
     const int inRange = std::clamp(current, m_min, m_max);
     if (inRange != current)

@@ -16,6 +16,8 @@ public:
     explicit SpinEdit(QWidget* parent = nullptr);
 
     void setRange(int minValue, int maxValue);
+    int minimum() const { return m_min; }
+    int maximum() const { return m_max; }
 
     QString text() const;
     // Setting the text the field already shows changes nothing and signals nothing.
@@ -27,6 +29,10 @@ public:
     // stay as they are.
     void clearUndo();
 
+    // Ends the edit as leaving the field does, the focus staying where it is: a
+    // value outside the range is rewritten to the nearer bound.
+    void finishEdit();
+
     QLineEdit* lineEdit() const { return m_edit; }
     QToolButton* upButton() const { return m_up; }
     QToolButton* downButton() const { return m_down; }
@@ -36,9 +42,13 @@ signals:
     void textChanged();
     // A typed character was refused; the field has already beeped.
     void refused();
-    // The field was left for another control of its window, after its rewrite
-    // on leaving. A click on a spin button takes the focus into the field.
+    // The edit ended, after its rewrite: the field was left for another control
+    // of its window, Enter was pressed, or finishEdit() was called. A click on a
+    // spin button takes the focus into the field.
     void editingFinished();
+    // Escape was pressed in the field, which leaves where the focus goes to
+    // whoever listens.
+    void escaped();
     // The focus came into the field from another control of its window, before
     // the key or click that brought it is handled.
     void entered();

@@ -5,6 +5,7 @@
 #include "tests/support/WindowFixture.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QMessageBox>
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(WindowFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(activate());
         replaceClipboard(&copies);
     }
     void copy() { QTest::mouseClick(window.btnCopy, Qt::LeftButton); }
@@ -42,12 +44,24 @@ TEST_F(Close, AskedBeforeAChangedPictureIsLost)
         // Empty where no question may come.
         const char* answer;
         bool closes;
+        // Copies made by the answer; error boxes after the question.
+        int copied = 0;
+        int errors = 0;
+        // How the window is closed: its close button where none is given.
+        QKeySequence keys = {};
     };
     const auto paint = [&] { Probe::setAttr(window, 3, 2, ia6); };
     const Row rows[] = {
         {"an empty picture", [] {}, "", true},
         {"painted, never copied, キャンセル", paint, "キャンセル", false},
         {"painted, never copied, 閉じる", paint, "閉じる", true},
+        {"painted, never copied, コピーして閉じる", paint, "コピーして閉じる", true, 1},
+        {"コピーして閉じる where the copy fails",
+         [&] {
+             paint();
+             copies.refuses = true;
+         },
+         "コピーして閉じる", false, 1, 1},
         {"painted and copied",
          [&] {
              paint();
@@ -82,36 +96,68 @@ TEST_F(Close, AskedBeforeAChangedPictureIsLost)
              copy();
          },
          "キャンセル", false},
+        {"Ctrl+Q, unchanged", [] {}, "", true, 0, 0, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {"Ctrl+Q, changed", paint, "キャンセル", false, 0, 0, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {"Ctrl+W, unchanged", [] {}, "", true, 0, 0, QKeySequence(Qt::CTRL | Qt::Key_W)},
+        {"Ctrl+W, changed", paint, "閉じる", true, 0, 0, QKeySequence(Qt::CTRL | Qt::Key_W)},
+        {"Ctrl+W from a size field",
+         [&] {
+             paint();
+             window.seWidth->lineEdit()->setFocus();
+         },
+         "キャンセル", false, 0, 0, QKeySequence(Qt::CTRL | Qt::Key_W)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         row.before();
+        const int copiesBefore = copies.copies;
+        QString escapeAnswer, defaultAnswer;
         test::MessageBoxWatcher boxes([&](QMessageBox& box) {
+            if (box.icon() != QMessageBox::Question)
+                return;
+            escapeAnswer = box.escapeButton() ? box.escapeButton()->text() : QString();
+            defaultAnswer = box.defaultButton() ? box.defaultButton()->text() : QString();
             for (QAbstractButton* button : box.buttons())
                 if (button->text().toStdString() == row.answer)
                     button->click();
         });
-        window.close();
+        if (row.keys.isEmpty())
+            window.close();
+        else
+            key(row.keys);
         if (*row.answer) {
-            ASSERT_EQ(boxes.seen(), 1);
-            EXPECT_EQ(boxes.boxes()[0].text.toStdString(), Question);
-            EXPECT_EQ(boxes.boxes()[0].title.toStdString(), "コルベルジェネレータ");
-            EXPECT_EQ(boxes.boxes()[0].icon, QMessageBox::Question);
-            EXPECT_EQ(boxes.boxes()[0].buttons, 2);
+            ASSERT_EQ(boxes.seen(), 1 + row.errors);
+            const test::ShownBox& question = boxes.boxes()[0];
+            EXPECT_EQ(question.text.toStdString(), Question);
+            EXPECT_EQ(question.title.toStdString(), "コルベルジェネレータ");
+            EXPECT_EQ(question.icon, QMessageBox::Question);
+            EXPECT_EQ(question.buttons, 3);
+            EXPECT_EQ(escapeAnswer.toStdString(), "キャンセル");
+            EXPECT_EQ(defaultAnswer.toStdString(), "キャンセル");
+            if (row.errors) {
+                EXPECT_TRUE(test::isErrorBox(boxes.boxes()[1], "クリップボードを開くことができません."));
+            }
         } else {
             EXPECT_EQ(boxes.seen(), 0);
+        }
+        EXPECT_EQ(copies.copies - copiesBefore, row.copied);
+        if (row.copied && !row.errors) {
+            EXPECT_EQ(copies.last.split(QStringLiteral("\r\n")).value(2).mid(3, 1).toStdString(), "6")
+                << "the copy holds the painted cell";
         }
         EXPECT_EQ(window.isVisible(), !row.closes);
         // The next row starts from an empty picture that a copy holds, as a
         // start leaves it.
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_NO_FATAL_FAILURE(activate());
         Probe::setImageSize(window, 50, 8);
         window.seWidth->setText(QStringLiteral("50"));
         window.seHeight->setText(QStringLiteral("8"));
         QTest::mouseClick(window.btnClear, Qt::LeftButton);
         copies.refuses = false;
         copy();
+        window.btnClear->setFocus();
     }
 }
 

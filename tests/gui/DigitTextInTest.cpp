@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -91,14 +92,132 @@ TEST_F(DigitTextIn, ACopiedTextPastedBackIsThePicture)
     EXPECT_EQ(Probe::getAttr(window, 0, 0), iaNone) << "the paste was one step";
 }
 
-TEST_F(DigitTextIn, InASizeFieldTheTextGoesIntoTheField)
+// A digit block of two lines or more is a picture wherever it is pasted; any
+// other text goes into the field as its own, where it reads as any typed text.
+TEST_F(DigitTextIn, PastedIntoASizeField)
 {
+    struct Row {
+        const char* name;
+        const char* typed;
+        QString clipboard;
+        // What the height field shows, and the picture's size.
+        const char* field;
+        QSize size;
+        bool picture;
+    };
+    const Row rows[] = {
+        {"a copied digit text", "", Copied, "3", {2, 3}, true},
+        {"a copied digit text after an unfinished 489", "489", Copied, "3", {2, 3}, true},
+        {"a one-line digit text", "", QStringLiteral("0408"), "0408", {50, 408}, false},
+        {"a number", "", QStringLiteral("12"), "12", {50, 12}, false},
+        {"letters", "", QStringLiteral("abc"), "abc", {50, 1}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Probe::setImageSize(window, 50, 8);
+        window.seWidth->setText(QStringLiteral("50"));
+        window.seHeight->setText(QStringLiteral("8"));
+        window.seHeight->lineEdit()->setFocus();
+        window.seHeight->lineEdit()->selectAll();
+        QTest::keyClicks(window.seHeight->lineEdit(), QString::fromLatin1(row.typed));
+        if (*row.typed)
+            window.seHeight->lineEdit()->selectAll();
+        QGuiApplication::clipboard()->setText(row.clipboard);
+        test::MessageBoxWatcher boxes;
+        key(QKeySequence::Paste);
+        EXPECT_EQ(boxes.seen(), 0);
+        EXPECT_EQ(window.seHeight->text().toStdString(), row.field);
+        EXPECT_EQ(size(), row.size);
+        EXPECT_EQ(holdsTheCopiedPicture(), row.picture);
+        EXPECT_EQ(QApplication::focusWidget(), window.seHeight->lineEdit());
+    }
+}
+
+// The unfinished 489 was bounded as a step of its own before the picture came.
+TEST_F(DigitTextIn, APictureFromAFieldComesAfterTheFieldsBound)
+{
+    window.seHeight->lineEdit()->setFocus();
+    window.seHeight->lineEdit()->selectAll();
+    QTest::keyClicks(window.seHeight->lineEdit(), QStringLiteral("489"));
     QGuiApplication::clipboard()->setText(Copied);
+    key(QKeySequence::Paste);
+    ASSERT_TRUE(holdsTheCopiedPicture());
+    window.btnClear->setFocus();
+    key(QKeySequence::Undo);
+    EXPECT_EQ(size(), QSize(50, 100));
+    EXPECT_EQ(fields(), QSize(50, 100));
+}
+
+// A text with no digit block is no picture: a paste or a drop outside a size
+// field says so and changes nothing.
+TEST_F(DigitTextIn, ATextWithoutADigitBlockIsSaidToHoldNone)
+{
+    struct Row {
+        const char* name;
+        std::function<void()> give;
+        const char* said;
+    };
+    const auto drop = [&](const QString& text) {
+        QMimeData data;
+        data.setText(text);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(window.imgSrc, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(window.imgSrc, &dropped);
+        QCoreApplication::processEvents();
+    };
+    const Row rows[] = {
+        {"pasted 12",
+         [&] {
+             QGuiApplication::clipboard()->setText(QStringLiteral("12"));
+             key(QKeySequence::Paste);
+         },
+         "貼り付けたテキストに数字の列がありません。"},
+        {"pasted prose",
+         [&] {
+             QGuiApplication::clipboard()->setText(QStringLiteral("a shopping list"));
+             key(QKeySequence::Paste);
+         },
+         "貼り付けたテキストに数字の列がありません。"},
+        {"dropped prose", [&] { drop(QStringLiteral("a shopping list")); },
+         "ドロップしたテキストに数字の列がありません。"},
+    };
+    paint({{ia0, ia4}});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NO_FATAL_FAILURE(activate());
+        window.btnClear->setFocus();
+        test::MessageBoxWatcher boxes;
+        row.give();
+        ASSERT_EQ(boxes.seen(), 1);
+        const test::ShownBox& box = boxes.boxes()[0];
+        EXPECT_EQ(box.text.toStdString(), row.said);
+        EXPECT_EQ(box.title.toStdString(), "コルベルジェネレータ");
+        EXPECT_EQ(box.icon, QMessageBox::Information);
+        EXPECT_EQ(box.standardButtons, QMessageBox::Ok);
+        EXPECT_EQ(box.buttons, 1);
+        EXPECT_EQ(size(), QSize(50, 8));
+        EXPECT_EQ(painted(), (test::Cells{{0, 0}, {1, 0}}));
+    }
+}
+
+// In a size field Ctrl+C copies the field's selection, else the picture.
+TEST_F(DigitTextIn, CopyInASizeField)
+{
+    test::RecordingClipboard copies;
+    replaceClipboard(&copies);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     window.seWidth->lineEdit()->setFocus();
     window.seWidth->lineEdit()->selectAll();
-    key(QKeySequence::Paste);
-    EXPECT_NE(size(), QSize(2, 3));
-    EXPECT_TRUE(window.seWidth->text().startsWith(QStringLiteral("04")));
+    key(QKeySequence::Copy);
+    EXPECT_EQ(copies.copies, 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "50");
+
+    window.seWidth->lineEdit()->deselect();
+    key(QKeySequence::Copy);
+    ASSERT_EQ(copies.copies, 1);
+    EXPECT_TRUE(copies.last.endsWith(QString::fromUtf8(InstructionLine)));
 }
 
 TEST_F(DigitTextIn, ABlockTooLargeIsRefusedWithItsSize)

@@ -216,9 +216,14 @@ TEST_F(PictureIn, NothingToPasteOrNotNow)
 {
     Probe::setAttr(window, 1, 1, ia8);
     QGuiApplication::clipboard()->setText(QStringLiteral("not a picture"));
-    paste();
+    {
+        test::MessageBoxWatcher boxes;
+        paste();
+        EXPECT_EQ(boxes.seen(), 1) << "a text without a digit block is said to hold none";
+    }
     EXPECT_EQ(size(), QSize(50, 8));
     EXPECT_EQ(painted(), (Cells{{1, 1}}));
+    ASSERT_NO_FATAL_FAILURE(activate());
 
     QGuiApplication::clipboard()->setImage(picture(2, 2, [](int, int) { return true; }));
     QTest::mousePress(window.windowHandle(), Qt::LeftButton, {},
@@ -256,7 +261,12 @@ TEST_F(PictureIn, InASizeFieldTextIsPastedAsText)
 TEST_F(PictureIn, DroppedFiles)
 {
     Probe::setAttr(window, 2, 2, ia4);
-    EXPECT_TRUE(dropText("a shopping list")) << "text may hold a digit text";
+    {
+        test::MessageBoxWatcher boxes;
+        EXPECT_TRUE(dropText("a shopping list")) << "text may hold a digit text";
+        EXPECT_EQ(boxes.seen(), 1) << "text without one is said to hold none";
+    }
+    ASSERT_NO_FATAL_FAILURE(activate());
     EXPECT_EQ(painted(), (Cells{{2, 2}})) << "text without one changes nothing";
     ASSERT_TRUE(drop(pngFile("face.png", picture(8, 8, [](int x, int y) { return x == y; }))));
     EXPECT_EQ(size(), QSize(8, 8));
@@ -351,15 +361,18 @@ TEST_F(PictureIn, ThePasteRuleInAndOutOfASizeField)
         std::function<void()> copy;
         bool inField;
         QSize size;
+        // Said to hold no digit block.
+        int boxes = 0;
     };
     const Row rows[] = {
         {"a copied file in a field", copiedFile(4), true, {4, 3}},
         {"a copied file outside", copiedFile(5), false, {5, 3}},
-        {"text alone outside", text, false, {5, 3}},
+        {"text alone outside", text, false, {5, 3}, 1},
         {"text alone in a field", text, true, {12, 3}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        ASSERT_NO_FATAL_FAILURE(activate());
         row.copy();
         if (row.inField) {
             window.seWidth->lineEdit()->setFocus();
@@ -367,7 +380,9 @@ TEST_F(PictureIn, ThePasteRuleInAndOutOfASizeField)
         } else {
             window.btnClear->setFocus();
         }
+        test::MessageBoxWatcher boxes;
         paste();
+        EXPECT_EQ(boxes.seen(), row.boxes);
         EXPECT_EQ(size(), row.size);
         EXPECT_EQ(fields(), row.size);
     }

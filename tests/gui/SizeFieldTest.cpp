@@ -116,7 +116,10 @@ const Action pressClear = [](TfrmKorvel& w) {
 
 const Action releaseClear = [](TfrmKorvel& w) { QTest::mouseRelease(w.btnClear, Qt::LeftButton); };
 
-const Action clickPalette = [](TfrmKorvel& w) { QTest::mouseClick(w.pnNumber4, Qt::LeftButton); };
+const Action clickPalette = [](TfrmKorvel& w) {
+    QTest::mouseClick(w.pnNumber4, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), w.imgSrc);
+};
 
 const Action togglePreview = [](TfrmKorvel& w) { QTest::mouseClick(w.sbPreview, Qt::LeftButton); };
 
@@ -415,23 +418,30 @@ std::vector<Row> rows()
              {key(H, Qt::Key_Down), "50", "1", {50, 1}, Repainted},
          },
          {}},
-        {"LettersAndEnterBeepAndRunNothing",
+        {"LettersBeepAndRunNothingAndEnterBoundsTheValue",
          {},
          {
              {focusEnd(W), "50", "8", {50, 8}, NotRepainted},
              {typed(W, "ab"), "50", "8", {50, 8}, NotRepainted, 2},
-             {key(W, Qt::Key_Return), "50", "8", {50, 8}, NotRepainted, 1},
-             {key(W, Qt::Key_Enter, Qt::KeypadModifier), "50", "8", {50, 8}, NotRepainted, 1},
-             {focusEnd(H), "50", "8", {50, 8}, NotRepainted},
-             {typed(H, "x1F"), "50", "81", {50, 81}, Repainted, 2},
+             {key(W, Qt::Key_Return), "50", "8", {50, 8}, NotRepainted},
+             {typed(W, "0"), "500", "8", {500, 8}, Repainted},
+             {key(W, Qt::Key_Enter, Qt::KeypadModifier), "100", "8", {100, 8}, Repainted},
+             {key(W, Qt::Key_Backspace), "10", "8", {10, 8}, Repainted},
+             {key(W, Qt::Key_Backspace), "1", "8", {1, 8}, Repainted},
+             {typed(W, "50"), "150", "8", {150, 8}, Repainted},
+             {key(W, Qt::Key_Escape), "100", "8", {100, 8}, Repainted},
+             {focusEnd(H), "100", "8", {100, 8}, NotRepainted},
+             {typed(H, "x1F"), "100", "81", {100, 81}, Repainted, 2},
          },
          {}},
-        {"ClearAndPaletteLeaveTheFields",
+        {"PaletteAndClearEndTheEdit",
          {},
          {
              {focusAll(W), "50", "8", {50, 8}, NotRepainted},
              {typed(W, "0"), "0", "8", {0, 8}, Repainted},
-             {clickPalette, "0", "8", {0, 8}, NotRepainted},
+             {clickPalette, "1", "8", {1, 8}, Repainted},
+             {focusAll(W), "1", "8", {1, 8}, NotRepainted},
+             {typed(W, "0"), "0", "8", {0, 8}, Repainted},
              {pressClear, "1", "8", {1, 8}, Repainted},
              {paint(0, 7, ia8), "1", "8", {1, 8}, Repainted},
              {releaseClear, "1", "8", {1, 8}, Repainted},

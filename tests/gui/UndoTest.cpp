@@ -92,7 +92,7 @@ TEST_F(Undo, ClearPressedByHabitIsTakenBack)
 {
     paintCell(3, 2);
     paintCell(40, 7);
-    ASSERT_EQ(QApplication::focusWidget(), window.btnClear);
+    window.btnClear->setFocus();
     QTest::keyClick(window.btnClear, Qt::Key_Space);
     ASSERT_EQ(cell(3, 2), iaNone);
     undo();
@@ -199,8 +199,10 @@ TEST_F(Undo, InAFieldJustEditedTheKeysAreTheFieldsOwn)
     EXPECT_EQ(window.seWidth->text(), QStringLiteral("7"));
     ctrlY();
     EXPECT_EQ(window.seWidth->text(), QStringLiteral("7"));
-    // Once another step comes, the keys are the picture's again, in the field too.
+    // Once another step comes, the keys are the picture's again, in the field
+    // too, which the stroke's press had left for the picture.
     paintCell(1, 1);
+    window.seWidth->lineEdit()->setFocus();
     undo();
     EXPECT_EQ(cell(1, 1), iaNone);
     EXPECT_EQ(window.seWidth->text(), QStringLiteral("7"));

@@ -214,12 +214,6 @@ TEST(SpinEdit, Typing)
         {"letters-refused", "50", {typed("ab")}, "50", 0, 2},
         {"mixed", "", {typed("x1F")}, "1", 1, 2},
         {"space-refused", "5", {typed(" ")}, "5", 0, 1},
-        {"enter-refused",
-         "5",
-         {key(Qt::Key_Return), key(Qt::Key_Enter, Qt::KeypadModifier)},
-         "5",
-         0,
-         2},
         {"backspace", "50", {key(Qt::Key_Backspace)}, "5", 1, 0},
         {"home-delete",
          "50",
@@ -302,12 +296,45 @@ TEST(SpinEdit, Leaving)
          1,
          0},
         {"clicked-away", "", {typed("150"), clickAway}, "100", 4, 0},
+        {"enter", "", {typed("150"), key(Qt::Key_Return)}, "100", 4, 0},
+        {"keypad-enter", "", {typed("0"), key(Qt::Key_Enter, Qt::KeypadModifier)}, "1", 2, 0},
+        {"enter-in-range", "", {typed("+5"), key(Qt::Key_Return)}, "+5", 2, 0},
+        {"escape-leaves-it-to-the-window", "", {typed("150"), key(Qt::Key_Escape)}, "150", 3, 0},
         {"window-deactivated", "", {typed("150"), deactivate}, "150", 3, 0},
         {"menu-shown", "", {typed("150"), menuShown}, "150", 3, 0},
         {"popup-focused", "", {typed("150"), popupFocused}, "150", 3, 0},
         {"focus-cleared", "", {typed("150"), clearFocus}, "150", 3, 0},
         {"left-after-reactivation", "", {typed("150"), deactivate, reactivate, leave}, "100", 4, 0},
     });
+}
+
+// Enter ends the edit where the field stays focused; Escape is the window's to
+// act on, and ends nothing by itself.
+TEST(SpinEdit, EnterEndsTheEditAndEscapeIsReported)
+{
+    struct Row {
+        const char* name;
+        Qt::Key key;
+        int finished;
+        int escaped;
+    };
+    const Row rows[] = {
+        {"return", Qt::Key_Return, 1, 0},
+        {"enter", Qt::Key_Enter, 1, 0},
+        {"escape", Qt::Key_Escape, 0, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Form form;
+        ASSERT_TRUE(form.open(QStringLiteral("50")));
+        int finished = 0, escaped = 0;
+        QObject::connect(form.field, &SpinEdit::editingFinished, [&] { ++finished; });
+        QObject::connect(form.field, &SpinEdit::escaped, [&] { ++escaped; });
+        QTest::keyClick(form.edit(), row.key);
+        EXPECT_EQ(finished, row.finished);
+        EXPECT_EQ(escaped, row.escaped);
+        EXPECT_EQ(QApplication::focusWidget(), form.edit());
+    }
 }
 
 TEST(SpinEdit, ValueReadsTextUnclamped)
