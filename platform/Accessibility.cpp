@@ -2,6 +2,7 @@
 
 #include "platform/Image.h"
 #include "platform/Panel.h"
+#include "platform/SpeedButton.h"
 #include "platform/SpinEdit.h"
 
 #include <QAccessible>
@@ -17,10 +18,16 @@ namespace {
 class PanelInterface : public QAccessibleWidget {
 public:
     explicit PanelInterface(Panel* panel)
-        : QAccessibleWidget(panel, roleOf(*panel))
+        : QAccessibleWidget(panel)
     {
-        if (panel->isCheckable())
-            addControllingSignal(QStringLiteral("clicked()"));
+    }
+
+    // Asked anew each time: a panel is made before it is told what it is.
+    QAccessible::Role role() const override
+    {
+        if (panel()->isCheckable())
+            return QAccessible::RadioButton;
+        return panel()->caption().isEmpty() ? QAccessible::Pane : QAccessible::StaticText;
     }
 
     QAccessible::State state() const override
@@ -53,14 +60,43 @@ public:
     }
 
 private:
-    static QAccessible::Role roleOf(const Panel& panel)
+    Panel* panel() const { return static_cast<Panel*>(widget()); }
+};
+
+// A button that stays down: Qt reports a checkable tool button as a check box.
+class ToggleInterface : public QAccessibleWidget {
+public:
+    explicit ToggleInterface(SpeedButton* button)
+        : QAccessibleWidget(button, QAccessible::Button)
     {
-        if (panel.isCheckable())
-            return QAccessible::RadioButton;
-        return panel.caption().isEmpty() ? QAccessible::Pane : QAccessible::StaticText;
     }
 
-    Panel* panel() const { return static_cast<Panel*>(widget()); }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = button()->isChecked();
+        return s;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        QString s = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && s.isEmpty())
+            s = button()->text();
+        return s;
+    }
+
+    QStringList actionNames() const override { return {pressAction(), toggleAction()}; }
+
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() || name == toggleAction())
+            button()->click();
+    }
+
+private:
+    SpeedButton* button() const { return static_cast<SpeedButton*>(widget()); }
 };
 
 // The value is the text read as the field reads it, in or out of its range,
@@ -105,6 +141,8 @@ QAccessibleInterface* createInterface(const QString& className, QObject* object)
         return new PanelInterface(static_cast<Panel*>(object));
     if (className == QLatin1String("korvel::SpinEdit"))
         return new SpinEditInterface(static_cast<SpinEdit*>(object));
+    if (className == QLatin1String("korvel::SpeedButton"))
+        return new ToggleInterface(static_cast<SpeedButton*>(object));
     if (className == QLatin1String("korvel::Image"))
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
     // A form is a plain widget made a window, which Qt reports as a filler.

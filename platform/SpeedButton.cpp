@@ -1,5 +1,7 @@
 #include "platform/SpeedButton.h"
 
+#include "platform/Accessibility.h"
+
 namespace korvel {
 
 SpeedButton::SpeedButton(const QString& caption, QWidget* parent)
@@ -9,6 +11,7 @@ SpeedButton::SpeedButton(const QString& caption, QWidget* parent)
     setCheckable(true);
     setFocusPolicy(Qt::NoFocus);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
+    Accessibility::install();
 }
 
 } // namespace korvel

@@ -8,6 +8,7 @@ namespace korvel {
 // left click flips its down state before the click is reported; it never takes
 // the focus.
 class SpeedButton : public QToolButton {
+    Q_OBJECT
 public:
     explicit SpeedButton(const QString& caption, QWidget* parent = nullptr);
 

@@ -49,8 +49,8 @@ protected:
     test::RecordingClipboard copies;
 };
 
-// Outside the size fields the keys stand for the controls; inside one they
-// are the field's own.
+// Outside the size fields the keys stand for the controls, with the focus on a
+// button as on the picture; inside a field they are the field's own.
 TEST_F(Keys, KeysActAsTheControlsOutsideAField)
 {
     struct Row {
@@ -70,21 +70,27 @@ TEST_F(Keys, KeysActAsTheControlsOutsideAField)
         {"keypad 0", Qt::Key_0, Qt::KeypadModifier, ia0, "0"},
         {"R", Qt::Key_R, Qt::ShiftModifier, iaRandom, "R"},
     };
-    for (const Row& row : palette) {
-        SCOPED_TRACE(row.name);
-        window.btnClear->setFocus();
-        press(row.key, row.modifiers);
-        EXPECT_EQ(Probe::currentAttr(window), row.attr);
-        EXPECT_EQ(window.pnCurrent->caption().toStdString(), row.shown);
-    }
+    for (QWidget* focus :
+         {static_cast<QWidget*>(window.btnClear), static_cast<QWidget*>(window.imgSrc)}) {
+        SCOPED_TRACE(focus == window.imgSrc ? "on the picture" : "on a button");
+        for (const Row& row : palette) {
+            SCOPED_TRACE(row.name);
+            focus->setFocus();
+            press(row.key, row.modifiers);
+            EXPECT_EQ(Probe::currentAttr(window), row.attr);
+            EXPECT_EQ(window.pnCurrent->caption().toStdString(), row.shown);
+        }
 
-    window.btnClear->setFocus();
-    press(Qt::Key_P);
-    EXPECT_TRUE(window.sbPreview->Down()) << "p";
-    press(Qt::Key_P, Qt::ShiftModifier);
-    EXPECT_FALSE(window.sbPreview->Down()) << "P";
-    press(Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(copies.copies, 1) << "Ctrl+C";
+        focus->setFocus();
+        press(Qt::Key_P);
+        EXPECT_TRUE(window.sbPreview->Down()) << "p";
+        press(Qt::Key_P, Qt::ShiftModifier);
+        EXPECT_FALSE(window.sbPreview->Down()) << "P";
+        const int copied = copies.copies;
+        press(Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(copies.copies, copied + 1) << "Ctrl+C";
+        EXPECT_EQ(QApplication::focusWidget(), focus);
+    }
 }
 
 TEST_F(Keys, InASizeFieldTheKeysAreTheFields)
