@@ -262,7 +262,8 @@ void TfrmKorvel::CreateControls()
     pnNumber8 = CreatePalettePanel(Panel1, 144, ia8);
     pnNumber9 = CreatePalettePanel(Panel1, 176, ia9);
     pnRandom = CreatePalettePanel(Panel1, 208, iaRandom);
-    seWidth = CreateSizeField(Panel1, {236, 10, 41, 21}, QStringLiteral("50"), QStringLiteral("幅"));
+    seWidth
+        = CreateSizeField(Panel1, {236, 10, 41, 21}, QStringLiteral("50"), QStringLiteral("幅"));
     seHeight
         = CreateSizeField(Panel1, {280, 10, 41, 21}, QStringLiteral("8"), QStringLiteral("高さ"));
     btnClear = new PushButton(QStringLiteral("クリア"), Panel1);
@@ -310,8 +311,8 @@ void TfrmKorvel::CreateControls()
         actRedo->takeFrom(edit);
         actClose->takeFrom(edit);
         // A size field pastes text as any line edit does, but no picture.
-        actPaste->takeFrom(edit,
-                           [] { return OffersPictureToField(QGuiApplication::clipboard()->mimeData()); });
+        actPaste->takeFrom(
+            edit, [] { return OffersPictureToField(QGuiApplication::clipboard()->mimeData()); });
         // Its selection it copies itself; without one, the keys copy the picture.
         actCopy->takeFrom(edit, [edit] { return !edit->hasSelectedText(); });
     }
@@ -547,8 +548,8 @@ void TfrmKorvel::actPasteExecute(QObject*)
     if (Offer.kind != PictureOffer::Text)
         StartImport(std::move(Offer));
     else if (!LoadDigitText(Offer.text))
-        Application::showInformation(
-            QStringLiteral("貼り付けたテキストに数字の列がありません。"), this);
+        Application::showInformation(QStringLiteral("貼り付けたテキストに数字の列がありません。"),
+                                     this);
 }
 
 // The keys act as the controls they stand for, outside a stroke.
@@ -615,8 +616,8 @@ void TfrmKorvel::dtPictureDragDrop(QObject*, const PictureOffer& Offer)
     if (Offer.kind != PictureOffer::Text)
         StartImport(Offer);
     else if (!LoadDigitText(Offer.text))
-        Application::showInformation(
-            QStringLiteral("ドロップしたテキストに数字の列がありません。"), this);
+        Application::showInformation(QStringLiteral("ドロップしたテキストに数字の列がありません。"),
+                                     this);
 }
 
 // Before anything else that closing does: a painted picture that no copy
@@ -627,7 +628,8 @@ void TfrmKorvel::FormCloseQuery(QObject*, bool& CanClose)
         return;
     using Role = Application::Role;
     const Role Answer = Application::ask(
-        QStringLiteral("絵の変更をまだコピーしていません。閉じると変更は失われます。閉じてもよろしいですか？"),
+        QStringLiteral(
+            "絵の変更をまだコピーしていません。閉じると変更は失われます。閉じてもよろしいですか？"),
         {{QStringLiteral("コピーして閉じる"), Role::Accept},
          {QStringLiteral("閉じる"), Role::Destructive},
          {QStringLiteral("キャンセル"), Role::Reject}},
@@ -770,7 +772,8 @@ CellAspect TfrmKorvel::MeasureDigitAspect()
         std::int64_t Advances = 0;
         for (char Digit = '0'; Digit <= '9'; ++Digit)
             Advances += canvas.textWidth(QString(QLatin1Char(Digit)));
-        FDigitAspect = CellAspect{Advances, 10 * std::int64_t{canvas.textHeight(QStringLiteral("Wg"))}};
+        FDigitAspect
+            = CellAspect{Advances, 10 * std::int64_t{canvas.textHeight(QStringLiteral("Wg"))}};
         canvas.font().name = Face;
     }
     return *FDigitAspect;
@@ -838,7 +841,8 @@ void TfrmKorvel::LoadDigitBlock(const DigitBlock& Block)
 {
     if (Block.outcome == DigitBlock::TooLarge) {
         Application::showError(
-            QStringLiteral("数字の列が大きすぎます（幅 %1、高さ %2）。読み込めるのは 100×100 マスまでです。")
+            QStringLiteral(
+                "数字の列が大きすぎます（幅 %1、高さ %2）。読み込めるのは 100×100 マスまでです。")
                 .arg(Block.width)
                 .arg(Block.height),
             this);

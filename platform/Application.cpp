@@ -31,15 +31,14 @@ void Application::showInformation(const QString& text, QWidget* over)
     box.exec();
 }
 
-Application::Role Application::ask(const QString& text, const QList<Answer>& answers,
-                                   QWidget* over)
+Application::Role Application::ask(const QString& text, const QList<Answer>& answers, QWidget* over)
 {
     QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::NoButton, over);
     QList<QPushButton*> buttons;
     for (const Answer& answer : answers) {
         const QMessageBox::ButtonRole role = answer.role == Role::Accept ? QMessageBox::AcceptRole
-            : answer.role == Role::Destructive                          ? QMessageBox::DestructiveRole
-                                                                        : QMessageBox::RejectRole;
+            : answer.role == Role::Destructive ? QMessageBox::DestructiveRole
+                                               : QMessageBox::RejectRole;
         QPushButton* button = box.addButton(answer.caption, role);
         buttons << button;
         if (answer.role == Role::Reject) {

@@ -135,14 +135,16 @@ TEST_F(Close, AskedBeforeAChangedPictureIsLost)
             EXPECT_EQ(escapeAnswer.toStdString(), "キャンセル");
             EXPECT_EQ(defaultAnswer.toStdString(), "キャンセル");
             if (row.errors) {
-                EXPECT_TRUE(test::isErrorBox(boxes.boxes()[1], "クリップボードを開くことができません."));
+                EXPECT_TRUE(
+                    test::isErrorBox(boxes.boxes()[1], "クリップボードを開くことができません."));
             }
         } else {
             EXPECT_EQ(boxes.seen(), 0);
         }
         EXPECT_EQ(copies.copies - copiesBefore, row.copied);
         if (row.copied && !row.errors) {
-            EXPECT_EQ(copies.last.split(QStringLiteral("\r\n")).value(2).mid(3, 1).toStdString(), "6")
+            EXPECT_EQ(copies.last.split(QStringLiteral("\r\n")).value(2).mid(3, 1).toStdString(),
+                      "6")
                 << "the copy holds the painted cell";
         }
         EXPECT_EQ(window.isVisible(), !row.closes);

@@ -65,9 +65,9 @@ TEST_F(WindowTest, StartsWithAnEmptyFiftyByEightGrid)
 TEST_F(WindowTest, TheInputControlsAndThePictureTakeTheFocusInTabOrder)
 {
     activate();
-    const std::array<QWidget*, 5> order = {window.btnClear, window.btnCopy,
-                                           window.seWidth->lineEdit(), window.seHeight->lineEdit(),
-                                           window.imgSrc};
+    const std::array<QWidget*, 5> order
+        = {window.btnClear, window.btnCopy, window.seWidth->lineEdit(), window.seHeight->lineEdit(),
+           window.imgSrc};
     for (std::size_t i = 1; i <= order.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), order[i % order.size()]) << "after " << i << " tabs";
