@@ -55,10 +55,8 @@ protected:
         EXPECT_FALSE(path.isEmpty()) << name.toStdString();
         return path;
     }
-    void dropFile(const QString& path)
+    void drop(const QMimeData& data)
     {
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(path)});
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(window.imgSrc, &enter);
         ASSERT_TRUE(enter.isAccepted());
@@ -66,6 +64,12 @@ protected:
         QApplication::sendEvent(window.imgSrc, &dropped);
         QCoreApplication::processEvents();
         waitForImport();
+    }
+    void dropFile(const QString& path)
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        drop(data);
     }
 
     QTemporaryDir folder;
@@ -157,15 +161,10 @@ TEST_F(DigitTextIn, ATextWithoutADigitBlockIsSaidToHoldNone)
         std::function<void()> give;
         const char* said;
     };
-    const auto drop = [&](const QString& text) {
+    const auto dropText = [&](const QString& text) {
         QMimeData data;
         data.setText(text);
-        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
-        QApplication::sendEvent(window.imgSrc, &enter);
-        ASSERT_TRUE(enter.isAccepted());
-        QDropEvent dropped(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
-        QApplication::sendEvent(window.imgSrc, &dropped);
-        QCoreApplication::processEvents();
+        drop(data);
     };
     const Row rows[] = {
         {"pasted 12",
@@ -180,7 +179,7 @@ TEST_F(DigitTextIn, ATextWithoutADigitBlockIsSaidToHoldNone)
              key(QKeySequence::Paste);
          },
          "貼り付けたテキストに数字の列がありません。"},
-        {"dropped prose", [&] { drop(QStringLiteral("a shopping list")); },
+        {"dropped prose", [&] { dropText(QStringLiteral("a shopping list")); },
          "ドロップしたテキストに数字の列がありません。"},
     };
     paint({{ia0, ia4}});

@@ -37,11 +37,6 @@ protected:
         replaceClipboard(&copies);
     }
 
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
-    {
-        QTest::keyClick(window.windowHandle(), key, modifiers);
-    }
-
     // A left click at a point of a control, through the window as the user's are.
     void click(QWidget* control, QPoint at)
     {

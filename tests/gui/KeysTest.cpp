@@ -38,12 +38,6 @@ protected:
         replaceClipboard(&copies);
     }
 
-    // A key pressed and let go through the window system, as the user's are.
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
-    {
-        QTest::keyClick(window.windowHandle(), key, modifiers);
-    }
-
     QPoint at(int x, int y) const { return window.imgSrc->mapTo(&window, test::cellCentre(x, y)); }
 
     test::RecordingClipboard copies;

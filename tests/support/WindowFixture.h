@@ -105,6 +105,12 @@ protected:
         QTest::keySequence(target, sequence);
     }
 
+    // A key pressed and let go through the window system, as the user's are.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::keyClick(window.windowHandle(), key, modifiers);
+    }
+
     // Ctrl+V, and what it took decoded and taken in.
     void pasteAndWait()
     {
