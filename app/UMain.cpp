@@ -32,6 +32,7 @@
 #include <QMimeData>
 #include <QSignalBlocker>
 #include <QStringView>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -645,10 +646,13 @@ void TfrmKorvel::closeEvent(QCloseEvent* Event)
 {
     bool CanClose = true;
     ExceptionDisplay::run([&] { FormCloseQuery(this, CanClose); });
-    if (CanClose)
+    if (CanClose) {
+        // What came in while the question was open closes with the picture.
+        FPendingPicture.reset();
         Event->accept();
-    else
+    } else {
         Event->ignore();
+    }
 }
 
 void TfrmKorvel::RememberCopied()
@@ -780,19 +784,34 @@ CellAspect TfrmKorvel::MeasureDigitAspect()
 }
 
 // A picture that comes during a stroke waits until no painting button is held,
-// and is then a step of its own.
+// and is then a step of its own; one that comes while a box is open (the close
+// question, an error, the About box) waits until it has closed, so that nothing
+// is replaced behind a question about it.
 void TfrmKorvel::PictureImported(const TPictureImport& Import)
 {
-    if (Painting()) {
+    if (Painting() || WaitPictureForBox()) {
         FPendingPicture = Import;
         return;
     }
     LoadPicture(Import);
 }
 
+// After the box's own loop has returned, from the window's event loop.
+bool TfrmKorvel::WaitPictureForBox()
+{
+    QWidget* Box = QApplication::activeModalWidget();
+    if (Box == nullptr)
+        return false;
+    connect(Box, &QObject::destroyed, this, [this] {
+        QTimer::singleShot(0, this,
+                           [this] { ExceptionDisplay::run([this] { LoadPendingPicture(); }); });
+    });
+    return true;
+}
+
 void TfrmKorvel::LoadPendingPicture()
 {
-    if (!FPendingPicture || Painting())
+    if (!FPendingPicture || Painting() || QApplication::activeModalWidget() != nullptr)
         return;
     const TPictureImport Import = std::move(*FPendingPicture);
     FPendingPicture.reset();

@@ -153,6 +153,7 @@ private:
     void StartImport(PictureOffer Offer);
     CellAspect MeasureDigitAspect();
     void PictureImported(const TPictureImport& Import);
+    bool WaitPictureForBox();
     void LoadPendingPicture();
     void LoadPicture(const TPictureImport& Import);
     // Whether the text held a digit block.
@@ -195,7 +196,8 @@ private:
     // The desktop session is ending: it asked programs to save, and closing
     // then asks nothing.
     bool FSessionEnding = false;
-    // A picture taken in during a stroke, loaded once no painting button is held.
+    // A picture taken in during a stroke or while a box was open, loaded once no
+    // painting button is held and the box has closed.
     std::optional<TPictureImport> FPendingPicture;
     // The shape of a digit in the preview, measured at the first picture taken in.
     std::optional<CellAspect> FDigitAspect;

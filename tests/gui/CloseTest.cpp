@@ -5,12 +5,16 @@
 #include "tests/support/WindowFixture.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 
 namespace korvel {
@@ -160,6 +164,67 @@ TEST_F(Close, AskedBeforeAChangedPictureIsLost)
         copies.refuses = false;
         copy();
         window.btnClear->setFocus();
+    }
+}
+
+// A picture decoded while the close question is open waits for the answer: the
+// user is never asked about a picture other than the one they see.
+TEST_F(Close, APictureThatComesDuringTheQuestionWaitsForTheAnswer)
+{
+    struct Row {
+        const char* answer;
+        bool closes;
+        // The picture's size once the question has been answered.
+        QSize after;
+    };
+    for (const Row& row : {Row{"キャンセル", false, {3, 2}}, Row{"閉じる", true, {50, 8}}}) {
+        SCOPED_TRACE(row.answer);
+        ASSERT_NO_FATAL_FAILURE(activate());
+        Probe::setImageSize(window, 50, 8);
+        window.seWidth->setText(QStringLiteral("50"));
+        window.seHeight->setText(QStringLiteral("8"));
+        Probe::setAttr(window, 3, 2, ia6);
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+        Probe::decodeWith(window, [&](const PictureOffer&) {
+            std::unique_lock lock(mutex);
+            opened.wait(lock, [&] { return open; });
+            DecodedPicture decoded;
+            decoded.image = QImage(3, 2, QImage::Format_RGB32);
+            decoded.image.fill(Qt::black);
+            return decoded;
+        });
+        replaceClipboard(nullptr);
+        QImage offered(3, 2, QImage::Format_RGB32);
+        offered.fill(Qt::black);
+        QGuiApplication::clipboard()->setImage(offered);
+        replaceClipboard(&copies);
+        window.btnClear->setFocus();
+        key(QKeySequence::Paste);
+        QSize behindTheQuestion;
+        test::MessageBoxWatcher boxes([&](QMessageBox& box) {
+            {
+                const std::lock_guard lock(mutex);
+                open = true;
+                opened.notify_all();
+            }
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !Probe::importing(window); }, 20000));
+            QCoreApplication::processEvents();
+            behindTheQuestion = size();
+            for (QAbstractButton* button : box.buttons())
+                if (button->text().toStdString() == row.answer)
+                    button->click();
+        });
+        window.close();
+        ASSERT_EQ(boxes.seen(), 1);
+        EXPECT_EQ(behindTheQuestion, QSize(50, 8)) << "replaced behind the question";
+        EXPECT_EQ(window.isVisible(), !row.closes);
+        QTest::qWait(50);
+        EXPECT_EQ(size(), row.after);
+        EXPECT_FALSE(Probe::pictureWaiting(window));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
 }
 
