@@ -155,15 +155,22 @@ bool OffersPictureToField(const QMimeData* Held)
     return Block.outcome != DigitBlock::None && Block.height >= 2;
 }
 
-// Runs on the worker: decoding and conversion, neither of which may throw past it.
-TPictureImport ImportPicture(const std::function<DecodedPicture(const PictureOffer&)>& Decode,
-                             const PictureOffer& Offer, CellAspect Aspect) noexcept
+// Runs on the worker: decoding and conversion, neither of which may throw past
+// it. Once cancelled, it stops where it stands; the result is thrown away.
+TPictureImport ImportPicture(const TDecodePicture& Decode, const PictureOffer& Offer,
+                             CellAspect Aspect, const std::atomic<bool>& Cancelled) noexcept
 {
     TPictureImport Import;
     Import.Origin = Offer.origin;
+    // Where the memory runs out in the decoder, the box names the file as a
+    // failure to decode would: the first one tried.
+    if (!Offer.paths.isEmpty())
+        Import.FileName = Offer.paths.front().section(u'/', -1);
     try {
-        const DecodedPicture Decoded = Decode(Offer);
+        const DecodedPicture Decoded = Decode(Offer, Cancelled);
         Import.FileName = Decoded.fileName;
+        if (Cancelled)
+            return Import;
         if (Decoded.image.isNull()) {
             Import.Reason = Decoded.reason;
             // Where no file is a picture, the first that holds a digit text.
@@ -180,7 +187,7 @@ TPictureImport ImportPicture(const std::function<DecodedPicture(const PictureOff
             return Import;
         }
         PictureRows Rows(Decoded.image);
-        Import.Cells = ConvertPicture(Rows, Aspect);
+        Import.Cells = ConvertPicture(Rows, Aspect, &Cancelled);
     } catch (const std::bad_alloc&) {
         Import.Cells.reset();
         Import.Reason = noMemoryReason();
@@ -756,8 +763,9 @@ void TfrmKorvel::StartImport(PictureOffer Offer)
     if (Offer.kind == PictureOffer::Nothing)
         return;
     const CellAspect Aspect = MeasureDigitAspect();
-    wkImport->start([this, Decode = FDecodePicture, Offer = std::move(Offer), Aspect] {
-        TPictureImport Import = ImportPicture(Decode, Offer, Aspect);
+    wkImport->start([this, Decode = FDecodePicture, Offer = std::move(Offer),
+                     Aspect](const std::atomic<bool>& Cancelled) {
+        TPictureImport Import = ImportPicture(Decode, Offer, Aspect, Cancelled);
         return std::function<void()>([this, Import = std::move(Import)] {
             ExceptionDisplay::run([&] { PictureImported(Import); });
         });

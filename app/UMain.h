@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -49,6 +50,10 @@ struct TPictureImport {
     // Without either.
     QString Reason;
 };
+
+// What decodes a paste or a drop on the worker, stopping once `cancelled` is set.
+using TDecodePicture
+    = std::function<DecodedPicture(const PictureOffer&, const std::atomic<bool>& cancelled)>;
 
 // Per mouse button: pressed over the picture outside the preview and not yet released.
 extern std::array<bool, 3> ButtonDown;
@@ -202,7 +207,9 @@ private:
     // The shape of a digit in the preview, measured at the first picture taken in.
     std::optional<CellAspect> FDigitAspect;
     // What decodes a paste or a drop on the worker; tests put a slower one in.
-    std::function<DecodedPicture(const PictureOffer&)> FDecodePicture = decodePicture;
+    TDecodePicture FDecodePicture
+        = static_cast<DecodedPicture (*)(const PictureOffer&, const std::atomic<bool>&)>(
+            decodePicture);
 
     friend struct TfrmKorvelProbe;
 };

@@ -68,7 +68,7 @@ CellGridSize PictureGridSize(std::int32_t pixelWidth, std::int32_t pixelHeight, 
     return {scaled(across, down, height, pixelWidth), height};
 }
 
-CellLevels CellLevelsOf(RgbaRows& image, CellGridSize grid)
+CellLevels CellLevelsOf(RgbaRows& image, CellGridSize grid, const std::atomic<bool>* cancelled)
 {
     if (!holdsPixels(image) || grid.width < 1 || grid.width > image.width() || grid.height < 1
         || grid.height > image.height())
@@ -88,6 +88,8 @@ CellLevels CellLevelsOf(RgbaRows& image, CellGridSize grid)
     std::vector<std::uint8_t> pixelAlphas(static_cast<std::size_t>(width));
     const RgbaRows::Order order = image.order();
     for (std::int64_t j = 0; j < height; ++j) {
+        if (cancelled != nullptr && cancelled->load(std::memory_order_relaxed))
+            return {};
         scaledLuminances(image.row(static_cast<std::int32_t>(j)), width, order, luminances.data(),
                          pixelAlphas.data());
         for (std::int64_t x = 0; x < columns; ++x) {
@@ -187,14 +189,14 @@ std::vector<std::uint8_t> CellLuminances(const RgbaImage& image, CellGridSize gr
     return CellLuminances(rows, grid);
 }
 
-PictureCells ConvertPicture(RgbaRows& image, CellAspect aspect)
+PictureCells ConvertPicture(RgbaRows& image, CellAspect aspect, const std::atomic<bool>* cancelled)
 {
     if (!holdsPixels(image))
         return {};
     PictureCells cells{PictureGridSize(image.width(), image.height(), aspect), {}};
-    const CellLevels levels = CellLevelsOf(image, cells.size);
+    const CellLevels levels = CellLevelsOf(image, cells.size, cancelled);
     if (levels.luminance.empty())
-        return cells;
+        return cancelled != nullptr && cancelled->load() ? PictureCells{} : cells;
     std::function<bool(std::size_t)> painted;
     if (const std::optional<std::uint8_t> threshold = OtsuThreshold(levels.luminance))
         painted = [&, t = *threshold](std::size_t k) { return levels.luminance[k] <= t; };

@@ -3,6 +3,7 @@
 #include "base/RgbaImage.h"
 #include "model/SourceImage.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -53,12 +54,14 @@ std::vector<std::uint8_t> CellLuminances(RgbaRows& rows, CellGridSize grid);
 std::vector<std::uint8_t> CellLuminances(const RgbaImage& image, CellGridSize grid);
 
 // Each cell's luminance as above, and its coverage: the area-weighted mean of
-// its pixels' alpha, rounded once, halves up. One pass over the rows.
+// its pixels' alpha, rounded once, halves up. One pass over the rows, which
+// stops before the next row once `cancelled` is set, giving none.
 struct CellLevels {
     std::vector<std::uint8_t> luminance;
     std::vector<std::uint8_t> alpha;
 };
-CellLevels CellLevelsOf(RgbaRows& rows, CellGridSize grid);
+CellLevels CellLevelsOf(RgbaRows& rows, CellGridSize grid,
+                        const std::atomic<bool>* cancelled = nullptr);
 
 // Otsu's threshold: the smallest level that maximises the between-class
 // variance of the levels' 256-bin histogram, compared exactly, so that ties
@@ -81,8 +84,10 @@ struct PictureCells {
 // coverage is the same everywhere too, every cell is painted if that one level
 // is below 128, none otherwise. A picture without pixels, one whose buffer does
 // not hold exactly four bytes for each of its pixels, or one of more than
-// MaxPicturePixels gives 0 x 0.
-PictureCells ConvertPicture(RgbaRows& rows, CellAspect aspect = {});
+// MaxPicturePixels gives 0 x 0, and so does a conversion cancelled: it looks at
+// `cancelled` before each row.
+PictureCells ConvertPicture(RgbaRows& rows, CellAspect aspect = {},
+                            const std::atomic<bool>* cancelled = nullptr);
 PictureCells ConvertPicture(const RgbaImage& image, CellAspect aspect = {});
 
 } // namespace korvel

@@ -1,5 +1,6 @@
 #include "platform/PictureDecoding.h"
 
+#include "platform/BoundedDevice.h"
 #include "platform/PictureRows.h"
 #include "platform/RegularFile.h"
 
@@ -18,6 +19,22 @@ namespace korvel {
 namespace {
 
 constexpr qint64 LimitBytes = qint64{ImageAllocationLimitMB} << 20;
+
+// What a reader may read of a file before the size its header gives has been
+// checked, where it holds all it reads of the header in memory (XPM's strings)
+// or reads on for as long as a header seems to go on (a PNM comment, an XBM's
+// search for its first byte). No real picture comes near them.
+constexpr qint64 PnmHeaderBytes = qint64{64} << 10;
+// The header and the colour table: 15 characters a colour at most, 16 MiB is
+// room for a million colours.
+constexpr qint64 XpmHeaderBytes = qint64{16} << 20;
+// Its reader reads the whole picture to tell whether it is one, before its size
+// can be checked: 16 MiB of hex is a picture of 4700 x 4700.
+constexpr qint64 XbmBytes = qint64{16} << 20;
+// An XPM row is a quoted string of at most 15 characters a pixel, with what
+// lies between strings.
+constexpr qint64 XpmPixelChars = 15;
+constexpr qint64 XpmRowSlack = 256;
 
 // The first image type offered that the image reader knows, in the order offered.
 QString readableImageFormat(const QMimeData& data)
@@ -93,7 +110,34 @@ void chooseReader(QImageReader& reader, QIODevice& device, const QByteArray& fal
     reader.setDecideFormatFromContent(false);
 }
 
-DecodedPicture decode(QIODevice& device, const QByteArray& fallback)
+// By what the content starts with, or else the format the type or the name gives.
+qint64 headerLimit(QIODevice& device, const QByteArray& fallback)
+{
+    const QByteArray start = device.peek(4096);
+    if (start.startsWith("/* XPM") || fallback == "xpm")
+        return XpmHeaderBytes;
+    if ((start.size() >= 2 && start[0] == 'P' && start[1] >= '1' && start[1] <= '6')
+        || fallback == "ppm" || fallback == "pgm" || fallback == "pbm" || fallback == "pnm")
+        return PnmHeaderBytes;
+    if (start.startsWith("#define") || start.contains("\n#define") || fallback == "xbm")
+        return XbmBytes;
+    return LimitBytes;
+}
+
+// Once the size is checked: what the rest of the file may take to describe
+// the pixels.
+qint64 pictureDataLimit(const QByteArray& format, QSize size, qint64 headerLimit)
+{
+    if (format == "xpm")
+        return std::min(LimitBytes,
+                        XpmHeaderBytes
+                            + qint64{size.height()} * (XpmPixelChars * size.width() + XpmRowSlack));
+    if (format == "xbm")
+        return headerLimit;
+    return LimitBytes;
+}
+
+DecodedPicture decode(BoundedDevice& device, const QByteArray& fallback)
 {
     QImageReader reader;
     chooseReader(reader, device, fallback);
@@ -109,6 +153,7 @@ DecodedPicture decode(QIODevice& device, const QByteArray& fallback)
         const int copies = reader.transformation() == QImageIOHandler::TransformationNone ? 1 : 2;
         if (copies * imageBytes(size, format) + conversionBytes(size.width()) > LimitBytes)
             return tooLarge(size);
+        device.setLimit(pictureDataLimit(reader.format(), size, device.limit()));
         // The decoders fill a picture of their own size and format in place,
         // where a truncated file would leave rows of whatever the memory held.
         if (format != QImage::Format_Invalid) {
@@ -129,13 +174,22 @@ DecodedPicture decode(QIODevice& device, const QByteArray& fallback)
     return {std::move(image), {}, {}};
 }
 
-DecodedPicture decodeData(const PictureOffer& offer)
+DecodedPicture decodeBounded(QIODevice& source, const QByteArray& fallback,
+                             const std::atomic<bool>& cancelled)
+{
+    BoundedDevice device(source, LimitBytes, cancelled);
+    device.setLimit(headerLimit(device, fallback));
+    return decode(device, fallback);
+}
+
+DecodedPicture decodeData(const PictureOffer& offer, const std::atomic<bool>& cancelled)
 {
     QByteArray bytes = offer.bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    return decode(buffer,
-                  QImageReader::imageFormatsForMimeType(offer.mimeType.toLatin1()).value(0));
+    return decodeBounded(buffer,
+                         QImageReader::imageFormatsForMimeType(offer.mimeType.toLatin1()).value(0),
+                         cancelled);
 }
 
 DecodedPicture decodeImage(const QImage& image)
@@ -148,14 +202,22 @@ DecodedPicture decodeImage(const QImage& image)
 }
 
 // The first file that decodes; where none does, the first one's failure.
-DecodedPicture decodeFiles(const QStringList& paths)
+DecodedPicture decodeFiles(const QStringList& paths, const std::atomic<bool>& cancelled)
 {
     DecodedPicture first;
     for (const QString& path : paths) {
+        if (cancelled)
+            break;
         RegularFile file(path);
-        DecodedPicture picture = file.isOpen()
-            ? decode(file.device(), QFileInfo(path).suffix().toLower().toLatin1())
-            : failed(file.reason());
+        DecodedPicture picture;
+        if (!file.isOpen())
+            picture = failed(file.reason());
+        else if (file.size() > LimitBytes)
+            picture = failed(QStringLiteral("ファイルが大きすぎます（%1 MiB）。")
+                                 .arg((file.size() + (qint64{1} << 20) - 1) >> 20));
+        else
+            picture = decodeBounded(file.device(), QFileInfo(path).suffix().toLower().toLatin1(),
+                                    cancelled);
         picture.fileName = fileNameOf(path);
         if (!picture.image.isNull())
             return picture;
@@ -230,13 +292,19 @@ std::optional<QString> readFileText(const QString& path)
 
 DecodedPicture decodePicture(const PictureOffer& offer)
 {
+    static const std::atomic<bool> never{false};
+    return decodePicture(offer, never);
+}
+
+DecodedPicture decodePicture(const PictureOffer& offer, const std::atomic<bool>& cancelled)
+{
     switch (offer.kind) {
     case PictureOffer::ImageData:
-        return decodeData(offer);
+        return decodeData(offer, cancelled);
     case PictureOffer::Image:
         return decodeImage(offer.image);
     case PictureOffer::Files:
-        return decodeFiles(offer.paths);
+        return decodeFiles(offer.paths, cancelled);
     case PictureOffer::Text:
     case PictureOffer::Nothing:
         break;

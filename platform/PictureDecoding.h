@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <optional>
 
 class QMimeData;
@@ -71,8 +72,11 @@ struct DecodedPicture {
 };
 
 // Opens, reads and decodes: for a thread other than the window's. The missing
-// part of a truncated picture is white, or the first colour of its palette.
+// part of a truncated picture is white, or the first colour of its palette. A
+// file is read no further than ImageAllocationLimitMB, and not at all once
+// `cancelled` is set; what comes back then is of no use.
 DecodedPicture decodePicture(const PictureOffer& offer);
+DecodedPicture decodePicture(const PictureOffer& offer, const std::atomic<bool>& cancelled);
 
 // Where the memory for a picture or its conversion ran out.
 QString noMemoryReason();

@@ -47,6 +47,7 @@ RegularFile::RegularFile(const QString& path)
         m_reason = QStringLiteral("ファイルが空です。");
         return;
     }
+    m_size = status.st_size;
     if (!m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         m_reason = QStringLiteral("ファイルを開けません。");

@@ -17,10 +17,13 @@ public:
     const QString& reason() const { return m_reason; }
     // Open for reading, at the start of the file.
     QIODevice& device() { return m_file; }
+    // As it was when opened, from the open descriptor.
+    qint64 size() const { return m_size; }
 
 private:
     QFile m_file;
     QString m_reason;
+    qint64 m_size = 0;
 };
 
 } // namespace korvel

@@ -18,6 +18,9 @@ struct WorkerThread::Shared {
     std::condition_variable wake;
     std::optional<Job> waiting;
     bool running = false;
+    // The running job's; one of its own for each job, as a cancelled job may
+    // still be reading it after the next has begun.
+    std::shared_ptr<std::atomic<bool>> cancelRunning;
     // A result handed to the window's thread and not yet taken in.
     bool delivering = false;
     // Counts the cancels: a result of a job begun before the last one is thrown away.
@@ -60,6 +63,8 @@ void WorkerThread::start(Job job)
     {
         const std::lock_guard lock(m_shared->mutex);
         m_shared->waiting = std::move(job);
+        if (m_shared->running)
+            m_shared->cancelRunning->store(true);
     }
     m_shared->wake.notify_all();
     m_busyPointer.start();
@@ -68,16 +73,17 @@ void WorkerThread::start(Job job)
 void WorkerThread::cancel()
 {
     std::optional<Job> waiting;
-    bool busy = false;
     {
         const std::lock_guard lock(m_shared->mutex);
         waiting = std::move(m_shared->waiting);
         m_shared->waiting.reset();
         ++m_shared->generation;
-        busy = m_shared->running || m_shared->delivering;
+        if (m_shared->running)
+            m_shared->cancelRunning->store(true);
     }
-    if (!busy)
-        m_busyPointer.stop();
+    // Whatever is still running or on its way is thrown away when it arrives:
+    // the window waits for none of it.
+    m_busyPointer.stop();
 }
 
 bool WorkerThread::busy() const
@@ -113,6 +119,7 @@ void WorkerThread::runJobs(const std::shared_ptr<Shared>& shared)
     for (;;) {
         WorkerThread::Job job;
         std::uint64_t generation = 0;
+        std::shared_ptr<std::atomic<bool>> cancelled;
         {
             std::unique_lock lock(shared->mutex);
             shared->wake.wait(lock, [&] { return !shared->owner || shared->waiting; });
@@ -121,9 +128,11 @@ void WorkerThread::runJobs(const std::shared_ptr<Shared>& shared)
             job = std::move(*shared->waiting);
             shared->waiting.reset();
             shared->running = true;
+            shared->cancelRunning = std::make_shared<std::atomic<bool>>(false);
+            cancelled = shared->cancelRunning;
             generation = shared->generation;
         }
-        std::function<void()> done = job();
+        std::function<void()> done = job(*cancelled);
         job = nullptr;
         {
             const std::lock_guard lock(shared->mutex);
@@ -135,7 +144,9 @@ void WorkerThread::runJobs(const std::shared_ptr<Shared>& shared)
                 // before its object goes; Qt drops what is still queued then.
                 QMetaObject::invokeMethod(
                     owner,
-                    [owner, generation, done = std::move(done)] { owner->takeIn(generation, done); },
+                    [owner, generation, done = std::move(done)] {
+                        owner->takeIn(generation, done);
+                    },
                     Qt::QueuedConnection);
             }
         }

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,7 +16,8 @@ namespace korvel {
 // with the busy pointer over the window while one runs.
 //
 // A job starts when no other runs, and otherwise waits; a newer job replaces
-// the waiting one, which never runs. A job's own part runs off the window's
+// the waiting one, which never runs, and cancels the running one: its flag is
+// set, so that it can stop where it is. A job's own part runs off the window's
 // thread and returns the part that takes its result in, which runs on the
 // window's thread once the job is over, unless a newer job came meanwhile:
 // then the result is thrown away. Destroying the worker throws away every
@@ -23,14 +25,14 @@ namespace korvel {
 class WorkerThread : public QObject {
     Q_OBJECT
 public:
-    using Job = std::function<std::function<void()>()>;
+    using Job = std::function<std::function<void()>(const std::atomic<bool>& cancelled)>;
 
     explicit WorkerThread(QObject* parent);
     ~WorkerThread() override;
 
     void start(Job job);
-    // Throws away the results of the job running and the one waiting, which
-    // then never runs.
+    // Throws away the results of the job running, which is cancelled, and the
+    // one waiting, which then never runs; the busy pointer goes at once.
     void cancel();
     // A job runs or waits, or its result is yet to be taken in.
     bool busy() const;

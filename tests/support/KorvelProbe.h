@@ -47,6 +47,14 @@ struct TfrmKorvelProbe {
     // What decodes the pastes and drops from now on, on the worker.
     static void decodeWith(TfrmKorvel& f, std::function<DecodedPicture(const PictureOffer&)> decode)
     {
+        f.FDecodePicture
+            = [decode = std::move(decode)](const PictureOffer& offer, const std::atomic<bool>&) {
+                  return decode(offer);
+              };
+    }
+    // One that sees its job cancelled.
+    static void decodeWith(TfrmKorvel& f, TDecodePicture decode)
+    {
         f.FDecodePicture = std::move(decode);
     }
     static bool importing(const TfrmKorvel& f) { return f.wkImport->busy(); }
