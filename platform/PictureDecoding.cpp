@@ -3,6 +3,7 @@
 #include "platform/BoundedDevice.h"
 #include "platform/PictureRows.h"
 #include "platform/RegularFile.h"
+#include "platform/TiffDeflateCheck.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -166,6 +167,10 @@ DecodedPicture decode(BoundedDevice& device, const QByteArray& fallback)
                 image.fill(Qt::white);
         }
     }
+    // The pre-fill cannot reach the buffers Qt's TIFF reader decodes tiles
+    // into, which a damaged Deflate tile leaves partly unwritten.
+    if (!tiffDeflateChunksWhole(device, LimitBytes))
+        return failed(QCoreApplication::translate("QImageReader", "Unable to read image data"));
     if (!reader.read(&image))
         return failed(reader.errorString());
     // Where the header gave no size, the picture is checked once it is there.
