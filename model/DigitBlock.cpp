@@ -158,14 +158,18 @@ DigitBlock ReadDigitBlock(std::string_view text)
         return lines.next();
     };
     for (std::optional<std::string_view> line = nextLine(); line;) {
-        // Lines past the limit are counted, not kept.
+        // Every line of the run is measured, so that a block too large says
+        // how wide it is; only a block that can still be taken keeps cells.
         std::vector<std::vector<int>> run;
+        std::size_t width = 0;
         std::size_t height = 0;
         std::optional<std::vector<int>> digits;
         while (line && (digits = digitsOf(*line))) {
-            if (run.size() <= static_cast<std::size_t>(MaxBlockSide))
-                run.push_back(std::move(*digits));
+            width = std::max(width, digits->size());
             ++height;
+            if (width <= static_cast<std::size_t>(MaxBlockSide)
+                && height <= static_cast<std::size_t>(MaxBlockSide))
+                run.push_back(std::move(*digits));
             line = nextLine();
         }
         if (height == 0) {
@@ -184,9 +188,6 @@ DigitBlock ReadDigitBlock(std::string_view text)
                 continue;
             }
         }
-        std::size_t width = 0;
-        for (const std::vector<int>& row : run)
-            width = std::max(width, row.size());
         DigitBlock block;
         block.width = static_cast<std::int32_t>(width);
         block.height = static_cast<std::int32_t>(std::min<std::size_t>(height, INT32_MAX));

@@ -138,14 +138,49 @@ DigitBlock reference(const std::string& text)
     return {};
 }
 
+void agrees(const std::string& text)
+{
+    const DigitBlock block = ReadDigitBlock(text);
+    const DigitBlock expected = reference(text);
+    require(block.outcome == expected.outcome, "outcome");
+    require(block.outcome == DigitBlock::None
+                || (block.width == expected.width && block.height == expected.height),
+            "size");
+    require(block.cells == expected.cells, "cells");
+}
+
+// Lines of chosen lengths up to past the limit, each of one digit, ASCII or
+// full-width, and an empty line here and there. Random text seldom stacks
+// more than 100 digit lines, and a block taller than that must still measure
+// every one of its lines.
+std::string stackedLines(FuzzedDataProvider& input)
+{
+    std::string text = input.ConsumeBool() ? "title\n\n" : "";
+    const int height = input.ConsumeIntegralInRange<int>(1, 160);
+    for (int y = 0; y < height; ++y) {
+        const int length = input.ConsumeIntegralInRange<int>(0, 120);
+        const int value = input.ConsumeIntegralInRange<int>(0, 9);
+        const std::string digit = input.ConsumeBool()
+            ? std::string{'\xEF', '\xBC', static_cast<char>(0x90 + value)}
+            : std::string(1, static_cast<char>('0' + value));
+        for (int x = 0; x < length; ++x)
+            text += digit;
+        text += '\n';
+    }
+    return text + input.ConsumeRemainingBytesAsString();
+}
+
 } // namespace
 
 // Either any text, read by the product and by the reference, or a picture of
-// up to 100 x 100 cells without R, copied and read back.
+// up to 100 x 100 cells without R, copied and read back, or stacked digit lines
+// read by both. The low bit of the last byte picks a picture, as it always has,
+// so that the seeds keep their meaning; the top bit of an even one, the lines.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzedDataProvider input(data, size);
-    if (input.ConsumeBool()) {
+    const auto mode = input.ConsumeIntegral<std::uint8_t>();
+    if (mode & 1) {
         const std::int32_t width = input.ConsumeIntegralInRange<std::int32_t>(1, 100);
         const std::int32_t height = input.ConsumeIntegralInRange<std::int32_t>(1, 100);
         TImageData picture(static_cast<std::size_t>(width),
@@ -161,13 +196,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(block.cells == picture, "the copy's cells");
         return 0;
     }
-    const std::string text = input.ConsumeRemainingBytesAsString();
-    const DigitBlock block = ReadDigitBlock(text);
-    const DigitBlock expected = reference(text);
-    require(block.outcome == expected.outcome, "outcome");
-    require(block.outcome == DigitBlock::None
-                || (block.width == expected.width && block.height == expected.height),
-            "size");
-    require(block.cells == expected.cells, "cells");
+    agrees((mode & 0x80) ? stackedLines(input) : input.ConsumeRemainingBytesAsString());
     return 0;
 }

@@ -26,6 +26,15 @@ std::vector<std::string> rowsOf(const DigitBlock& block)
 
 const std::string Instruction(InstructionLine);
 
+// count copies of a line, each ended by LF.
+std::string linesOf(int count, const std::string& line)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += line + "\n";
+    return text;
+}
+
 } // namespace
 
 TEST(DigitBlock, ReadsTheBlockACopyHolds)
@@ -78,6 +87,24 @@ TEST(DigitBlock, ReadsTheBlockACopyHolds)
          {},
          101,
          2},
+        {"a wider line after the 101st",
+         linesOf(101, "0") + "000000000\n" + linesOf(10, "0"),
+         DigitBlock::TooLarge,
+         {},
+         9,
+         112},
+        {"a line too wide after the 101st",
+         linesOf(150, "4") + std::string(5000, '4') + "\n",
+         DigitBlock::TooLarge,
+         {},
+         101,
+         151},
+        {"full-width digits after the 101st line, counted as digits",
+         linesOf(101, "0") + linesOf(1, "\xEF\xBC\x90\xEF\xBC\x91\xEF\xBC\x99"),
+         DigitBlock::TooLarge,
+         {},
+         3,
+         102},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
