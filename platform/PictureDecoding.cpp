@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+#include <malloc.h>
+
 namespace korvel {
 
 namespace {
@@ -184,7 +186,12 @@ DecodedPicture decodeBounded(QIODevice& source, const QByteArray& fallback,
 {
     BoundedDevice device(source, LimitBytes, cancelled);
     device.setLimit(headerLimit(device, fallback));
-    return decode(device, fallback);
+    DecodedPicture picture = decode(device, fallback);
+    // The allocator keeps what a failed reader freed for this thread's next
+    // allocations, which may be long in coming: it goes back to the system.
+    if (picture.image.isNull())
+        malloc_trim(0);
+    return picture;
 }
 
 DecodedPicture decodeData(const PictureOffer& offer, const std::atomic<bool>& cancelled)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -381,4 +383,67 @@ TEST(PictureCells, LuminancesNeedAGridWithinThePicture)
     for (CellGridSize grid : refused)
         EXPECT_TRUE(CellLuminances(image, grid).empty()) << grid.width << " x " << grid.height;
     EXPECT_EQ(CellLuminances(image, {3, 2}).size(), 6u);
+}
+
+namespace {
+
+// Rows of one colour that cancel the conversion as row `cancelAt` is asked for.
+class CancellingRows : public RgbaRows {
+public:
+    CancellingRows(std::int32_t width, std::int32_t height, std::int32_t cancelAt,
+                   std::atomic<bool>& cancelled)
+        : m_width(width)
+        , m_height(height)
+        , m_cancelAt(cancelAt)
+        , m_cancelled(cancelled)
+        , m_row(static_cast<std::size_t>(width) * 4, 0)
+    {
+    }
+    std::int32_t width() const override { return m_width; }
+    std::int32_t height() const override { return m_height; }
+    const std::uint8_t* row(std::int32_t y) override
+    {
+        ++asked;
+        if (y == m_cancelAt)
+            m_cancelled = true;
+        // Half the rows light, so that the whole picture has two levels.
+        std::fill(m_row.begin(), m_row.end(), y % 2 ? 255 : 0);
+        for (std::size_t i = 3; i < m_row.size(); i += 4)
+            m_row[i] = 255;
+        return m_row.data();
+    }
+    std::int32_t asked = 0;
+
+private:
+    std::int32_t m_width, m_height, m_cancelAt;
+    std::atomic<bool>& m_cancelled;
+    std::vector<std::uint8_t> m_row;
+};
+
+} // namespace
+
+TEST(PictureCells, AConversionStopsAtTheRowAfterItsCancel)
+{
+    struct Row {
+        const char* name;
+        std::int32_t width, height, cancelAt;
+        // Rows read, and the cells' size given.
+        std::int32_t asked;
+        CellGridSize size;
+    };
+    const Row rows[] = {
+        {"cancelled before it began", 300, 200, -1, 0, {}},
+        {"cancelled at the first row", 300, 200, 0, 1, {}},
+        {"cancelled halfway", 300, 200, 100, 101, {}},
+        {"cancelled at the last row, which it has read", 300, 200, 199, 200, {100, 67}},
+        {"never cancelled", 300, 200, 1000, 200, {100, 67}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::atomic<bool> cancelled{row.cancelAt < 0};
+        CancellingRows picture(row.width, row.height, row.cancelAt, cancelled);
+        const PictureCells cells = ConvertPicture(picture, {}, &cancelled);
+        EXPECT_EQ(picture.asked, row.asked);
+        EXPECT_EQ(cells.size, row.size);
+    }
 }
