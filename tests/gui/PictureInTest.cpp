@@ -24,12 +24,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include <sys/inotify.h>
@@ -512,6 +514,87 @@ TEST_F(SlowPictureIn, TheBusyPointerShowsWhileAPictureDecodes)
     gate.open();
     waitForImport();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// A decoding that goes on until its job is cancelled, as a huge file's would;
+// cancelled, it still hands back its picture, which must then be thrown away.
+class EndlessPictureIn : public PictureIn {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(PictureIn::SetUp());
+        Probe::decodeWith(
+            window,
+            TDecodePicture([this](const PictureOffer& offer, const std::atomic<bool>& cancelled) {
+                if (offer.kind == PictureOffer::Files
+                    && offer.paths.value(0).endsWith(u"endless.png")) {
+                    started = true;
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                    while (!cancelled && std::chrono::steady_clock::now() < until)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    sawCancel = cancelled.load();
+                    ended = true;
+                }
+                return decodePicture(offer);
+            }));
+    }
+    static bool busy()
+    {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        return cursor != nullptr && cursor->shape() == Qt::BusyCursor;
+    }
+    std::atomic<bool> started{false};
+    std::atomic<bool> sawCancel{false};
+    std::atomic<bool> ended{false};
+};
+
+TEST_F(EndlessPictureIn, ANewerPasteEndsTheRunningDecoding)
+{
+    window.btnClear->setFocus();
+    const QString endless
+        = pngFile("endless.png", picture(9, 2, [](int x, int) { return x == 0; }));
+    struct Row {
+        const char* name;
+        std::function<void()> pasteNewer;
+        // What the window holds once the newer paste is in.
+        std::function<QSize()> size;
+    };
+    const Row rows[] = {
+        {"a picture file",
+         [&] {
+             setClipboardUrls({QUrl::fromLocalFile(
+                 pngFile("newer.png", picture(5, 2, [](int x, int) { return x == 0; })))});
+             key(QKeySequence::Paste);
+         },
+         [] { return QSize(5, 2); }},
+        {"image data",
+         [&] {
+             auto* data = new QMimeData;
+             data->setData(QStringLiteral("image/png"),
+                           test::encoded(picture(7, 2, [](int x, int) { return x == 1; }), "png"));
+             QGuiApplication::clipboard()->setMimeData(data);
+             key(QKeySequence::Paste);
+         },
+         [] { return QSize(7, 2); }},
+        {"a digit text",
+         [&] {
+             QGuiApplication::clipboard()->setText(QString::fromStdString(Probe::makeText(window)));
+             key(QKeySequence::Paste);
+             EXPECT_FALSE(busy()) << "the busy pointer goes at once";
+         },
+         [] { return QSize(7, 2); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        started = sawCancel = ended = false;
+        setClipboardUrls({QUrl::fromLocalFile(endless)});
+        key(QKeySequence::Paste);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return started.load() && busy(); }, 10000));
+        row.pasteNewer();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ended && !Probe::importing(window); }, 10000));
+        EXPECT_TRUE(sawCancel) << "the newer paste cancelled the running decoding";
+        EXPECT_EQ(size(), row.size());
+    }
 }
 
 // A drag is decided by what it carries: no file is opened while it goes on,
