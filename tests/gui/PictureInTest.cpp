@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <thread>
 #include <utility>
@@ -595,6 +596,22 @@ TEST_F(EndlessPictureIn, ANewerPasteEndsTheRunningDecoding)
         EXPECT_TRUE(sawCancel) << "the newer paste cancelled the running decoding";
         EXPECT_EQ(size(), row.size());
     }
+}
+
+// Where the memory runs out in the decoder, the box names what was being read.
+TEST_F(PictureIn, MemoryRunningOutWhileAFileIsReadNamesTheFile)
+{
+    window.btnClear->setFocus();
+    Probe::decodeWith(window,
+                      [](const PictureOffer&) -> DecodedPicture { throw std::bad_alloc(); });
+    setClipboardUrls({QUrl::fromLocalFile(
+        pngFile("huge.png", picture(3, 2, [](int x, int) { return x == 0; })))});
+    test::MessageBoxWatcher boxes;
+    paste();
+    ASSERT_EQ(boxes.seen(), 1);
+    EXPECT_TRUE(test::isErrorBox(
+        boxes.boxes()[0],
+        "「huge.png」を画像として読み込めません。\n画像を読み込むためのメモリーが足りません。"));
 }
 
 // A drag is decided by what it carries: no file is opened while it goes on,
