@@ -60,30 +60,33 @@ public:
     {
     }
 
+    // Whether the file starts as a TIFF does, classic or big, in either byte order.
+    bool isTiff()
+    {
+        const std::optional<QByteArray> magic = bytesAt(0, 4);
+        return magic
+            && (*magic == QByteArray("II*\0", 4) || *magic == QByteArray("II+\0", 4)
+                || *magic == QByteArray("MM\0*", 4) || *magic == QByteArray("MM\0+", 4));
+    }
+
     bool readHeader()
     {
-        const std::optional<QByteArray> head = bytesAt(0, 16);
+        const std::optional<QByteArray> head = bytesAt(0, 8);
         if (!head)
             return false;
-        if (head->startsWith("II"))
-            m_bigEndian = false;
-        else if (head->startsWith("MM"))
-            m_bigEndian = true;
-        else
-            return false;
+        m_bigEndian = head->startsWith("MM");
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(head->constData());
-        const std::uint64_t version = number(bytes + 2, 2);
-        if (version == 42) {
+        if (number(bytes + 2, 2) == 42) {
             m_big = false;
             m_firstDirectory = number(bytes + 4, 4);
             return true;
         }
-        if (version == 43 && number(bytes + 4, 2) == 8) {
-            m_big = true;
-            m_firstDirectory = number(bytes + 8, 8);
-            return true;
-        }
-        return false;
+        const std::optional<QByteArray> big = bytesAt(0, 16);
+        if (!big || number(bytes + 4, 2) != 8)
+            return false;
+        m_big = true;
+        m_firstDirectory = number(reinterpret_cast<const std::uint8_t*>(big->constData()) + 8, 8);
+        return true;
     }
 
     std::uint64_t firstDirectory() const { return m_firstDirectory; }
@@ -273,8 +276,10 @@ bool inflatesToExactly(TiffFile& file, std::uint64_t offset, std::uint64_t input
 
 bool check(TiffFile& file, qint64 maxChunkBytes)
 {
-    if (!file.readHeader())
+    if (!file.isTiff())
         return true;
+    if (!file.readHeader())
+        return false;
     Directory directory;
     if (!directory.read(file))
         return false;
