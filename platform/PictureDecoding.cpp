@@ -12,8 +12,14 @@
 #include <QMimeData>
 #include <QStringDecoder>
 #include <QUrl>
+#include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <limits>
+#include <memory>
+#include <optional>
 
 #include <malloc.h>
 
@@ -99,18 +105,228 @@ qint64 imageBytes(QSize size, QImage::Format format)
     return rowBytes * size.height();
 }
 
+bool isOneOf(int value, std::initializer_list<int> values)
+{
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+// Icons and cursors have no magic number, and Qt's icon reader takes nearly
+// anything that begins 00 00 01 00 or 00 00 02 00, as an uncompressed TGA
+// does. One is a cursor or an icon where its directory makes sense.
+bool isIconDirectory(const QByteArray& head, qint64 fileSize)
+{
+    if (head.size() < 22)
+        return false;
+    const auto byte = [&](int at) { return static_cast<uchar>(head[at]); };
+    const auto le16 = [&](int at) { return qFromLittleEndian<quint16>(head.constData() + at); };
+    const auto le32 = [&](int at) { return qFromLittleEndian<quint32>(head.constData() + at); };
+    const int type = le16(2);
+    const int count = le16(4);
+    if (le16(0) != 0 || (type != 1 && type != 2) || count == 0 || byte(9) != 0)
+        return false;
+    // Where an icon's first entry gives its planes and bits a pixel, a
+    // cursor's gives its hot spot.
+    const int width = byte(6) == 0 ? 256 : byte(6);
+    const int height = byte(7) == 0 ? 256 : byte(7);
+    const bool entryFits = type == 2
+        ? le16(10) < width && le16(12) < height
+        : le16(10) <= 1 && isOneOf(le16(12), {0, 1, 2, 4, 8, 16, 24, 32});
+    const qint64 offset = le32(18);
+    return entryFits && le32(14) > 0 && offset >= 6 + 16 * qint64{count} && offset < fileSize;
+}
+
+constexpr qint64 TgaHeaderSize = 18;
+
+struct TgaHeader {
+    QByteArray bytes;
+    QSize size;
+    // Past the id field and the colour map.
+    qint64 pixelStart = 0;
+    // Uncompressed.
+    qint64 pixelBytes = 0;
+    // Of the one kind Qt's TGA reader reads: uncompressed true colour of 16,
+    // 24 or 32 bits a pixel, rows from the left.
+    bool readable = false;
+};
+
+// A TGA has no magic number either: its header, where the first bytes make
+// sense as one and the file holds its id field and colour map.
+std::optional<TgaHeader> tgaHeader(const QByteArray& head, qint64 fileSize)
+{
+    if (head.size() < TgaHeaderSize)
+        return std::nullopt;
+    const auto byte = [&](int at) { return static_cast<uchar>(head[at]); };
+    const auto le16 = [&](int at) { return qFromLittleEndian<quint16>(head.constData() + at); };
+    const int mapType = byte(1);
+    const int type = byte(2);
+    const int mapBits = byte(7);
+    const int bits = byte(16);
+    const int descriptor = byte(17);
+    const bool mapped = type == 1 || type == 9;
+    const bool trueColour = type == 2 || type == 10;
+    const bool grey = type == 3 || type == 11;
+    if (!(mapped || trueColour || grey) || mapType > 1 || (mapped && mapType == 0)
+        || !isOneOf(bits,
+                    trueColour ? std::initializer_list<int>{15, 16, 24, 32}
+                               : std::initializer_list<int>{8, 16})
+        || le16(12) == 0 || le16(14) == 0 || (descriptor & 0xC0) != 0 || (descriptor & 0x0F) > 8)
+        return std::nullopt;
+    if (mapType == 1 && (le16(5) == 0 || !isOneOf(mapBits, {15, 16, 24, 32})))
+        return std::nullopt;
+    TgaHeader tga;
+    tga.bytes = head.left(TgaHeaderSize);
+    tga.size = QSize(le16(12), le16(14));
+    tga.pixelStart
+        = TgaHeaderSize + byte(0) + (mapType == 1 ? qint64{le16(5)} * ((mapBits + 7) / 8) : 0);
+    tga.pixelBytes = qint64{tga.size.width()} * tga.size.height() * ((bits + 7) / 8);
+    tga.readable = type == 2 && bits != 15 && (descriptor & 0x10) == 0;
+    if (fileSize < tga.pixelStart)
+        return std::nullopt;
+    return tga;
+}
+
+// A readable TGA as the one file Qt's TGA reader reads right: that reader
+// takes none without the footer of a version 2 file, which many writers leave
+// out, and skips an id field or a colour map twice. Its header without
+// either, its pixels, those cut off white, and a footer.
+class TgaView : public QIODevice {
+public:
+    TgaView(QIODevice& file, const TgaHeader& tga)
+        : m_file(file)
+        , m_header(tga.bytes)
+        , m_pixelStart(tga.pixelStart)
+        , m_pixelBytes(tga.pixelBytes)
+    {
+        m_header[0] = 0;
+        m_header[1] = 0;
+        m_header.replace(3, 5, QByteArray(5, '\0'));
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return TgaHeaderSize + m_pixelBytes + FooterSize; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 start = pos();
+        const qint64 end = std::min(size(), start + maxSize);
+        const qint64 pixelsEnd = TgaHeaderSize + m_pixelBytes;
+        for (qint64 at = start; at < end;) {
+            char* out = data + (at - start);
+            if (at < TgaHeaderSize) {
+                const qint64 n = std::min(end, TgaHeaderSize) - at;
+                std::memcpy(out, m_header.constData() + at, static_cast<std::size_t>(n));
+                at += n;
+            } else if (at < pixelsEnd) {
+                const qint64 n = std::min(end, pixelsEnd) - at;
+                const qint64 got = readPixels(out, m_pixelStart + (at - TgaHeaderSize), n);
+                std::memset(out + got, 0xFF, static_cast<std::size_t>(n - got));
+                at += n;
+            } else {
+                std::memcpy(out, Footer + (at - pixelsEnd), static_cast<std::size_t>(end - at));
+                at = end;
+            }
+        }
+        return std::max<qint64>(0, end - start);
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    // As much of n bytes from `from` on as the file holds. The TGA reader
+    // reads a byte at a time: the file is read a chunk at a time, and not
+    // again past where it ended.
+    qint64 readPixels(char* out, qint64 from, qint64 n)
+    {
+        qint64 done = 0;
+        while (done < n) {
+            const qint64 at = from + done;
+            if (at < m_chunkStart || at >= m_chunkStart + m_chunk.size()) {
+                if (at >= m_fileEnd || (m_file.pos() != at && !m_file.seek(at)))
+                    break;
+                m_chunk.resize(ChunkBytes);
+                const qint64 got = std::max<qint64>(0, m_file.read(m_chunk.data(), ChunkBytes));
+                m_chunk.resize(got);
+                m_chunkStart = at;
+                if (got < ChunkBytes)
+                    m_fileEnd = at + got;
+                if (got == 0)
+                    break;
+            }
+            const qint64 n1 = std::min(n - done, m_chunkStart + m_chunk.size() - at);
+            std::memcpy(out + done, m_chunk.constData() + (at - m_chunkStart),
+                        static_cast<std::size_t>(n1));
+            done += n1;
+        }
+        return done;
+    }
+
+    // No extension area, no developer area, the signature.
+    static constexpr char Footer[] = "\0\0\0\0\0\0\0\0TRUEVISION-XFILE.";
+    static constexpr qint64 FooterSize = sizeof(Footer);
+    static constexpr qint64 ChunkBytes = qint64{64} << 10;
+
+    QIODevice& m_file;
+    QByteArray m_header;
+    qint64 m_pixelStart;
+    qint64 m_pixelBytes;
+    QByteArray m_chunk;
+    qint64 m_chunkStart = 0;
+    qint64 m_fileEnd = std::numeric_limits<qint64>::max();
+};
+
+// Where Qt's content check names the icon reader, its own TGA check or none,
+// the header may tell a TGA.
+std::optional<TgaHeader> tgaRatherThan(const QByteArray& named, QIODevice& device)
+{
+    const bool icon = named == "ico" || named == "cur";
+    if (!icon && named != "tga" && !named.isEmpty())
+        return std::nullopt;
+    // A reader that has looked may have left the device past the header.
+    const qint64 at = device.pos();
+    device.seek(0);
+    const QByteArray head = device.peek(22);
+    device.seek(at);
+    if (icon && isIconDirectory(head, device.size()))
+        return std::nullopt;
+    return tgaHeader(head, device.size());
+}
+
 // Content first, so that a JPEG offered as a PNG, or named like one, is read
 // as what it is; the type or the name only where the content names no reader.
-void chooseReader(QImageReader& reader, QIODevice& device, const QByteArray& fallback)
+// A TGA is read through a view kept in `view`, which outlives the reader; one
+// that Qt cannot read is refused here.
+std::optional<DecodedPicture> chooseReader(QImageReader& reader, QIODevice& device,
+                                           const QByteArray& fallback,
+                                           std::unique_ptr<QIODevice>& view)
 {
     reader.setDevice(&device);
     reader.setDecideFormatFromContent(true);
-    if (reader.canRead() || fallback.isEmpty())
-        return;
+    const bool named = reader.canRead();
+    if (const std::optional<TgaHeader> tga
+        = tgaRatherThan(named ? reader.format() : QByteArray(), device)) {
+        if (!tga->readable)
+            return failed(QCoreApplication::translate("QImageReader", "Unsupported image format"));
+        // Qt's TGA reader refuses pictures past 8192 x 8192 as unreadable; they
+        // are past the limit.
+        if (imageBytes(tga->size, QImage::Format_ARGB32) + conversionBytes(tga->size.width())
+            > LimitBytes)
+            return tooLarge(tga->size);
+        view = std::make_unique<TgaView>(device, *tga);
+        reader.setDevice(view.get());
+        reader.setFormat("tga");
+        // The view begins like a cursor: no other reader is to try it.
+        reader.setDecideFormatFromContent(false);
+        reader.setAutoDetectImageFormat(false);
+        return std::nullopt;
+    }
+    if (named || fallback.isEmpty())
+        return std::nullopt;
     device.seek(0);
     reader.setDevice(&device);
     reader.setFormat(fallback);
     reader.setDecideFormatFromContent(false);
+    return std::nullopt;
 }
 
 // By what the content starts with, or else the format the type or the name gives.
@@ -142,8 +358,10 @@ qint64 pictureDataLimit(const QByteArray& format, QSize size, qint64 headerLimit
 
 DecodedPicture decode(BoundedDevice& device, const QByteArray& fallback)
 {
+    std::unique_ptr<QIODevice> view;
     QImageReader reader;
-    chooseReader(reader, device, fallback);
+    if (std::optional<DecodedPicture> refused = chooseReader(reader, device, fallback, view))
+        return std::move(*refused);
     if (!reader.canRead())
         return failed(reader.errorString());
     // A photo comes in the way up that viewers show it.

@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <valgrind/memcheck.h>
 
 namespace korvel {
 namespace {
@@ -51,6 +53,68 @@ testing::AssertionResult isPicture(const QImage& image)
                     << "first wrong pixel at (" << x << ", " << y << "): expected " << std::hex
                     << want.pixel(x, y) << ", got " << got.pixel(x, y);
     return testing::AssertionSuccess();
+}
+
+testing::AssertionResult isImage(const QImage& image, const QImage& want)
+{
+    if (image.size() != want.size())
+        return testing::AssertionFailure() << image.width() << " x " << image.height();
+    const QImage got = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < want.height(); ++y)
+        for (int x = 0; x < want.width(); ++x)
+            if (got.pixel(x, y) != want.pixel(x, y))
+                return testing::AssertionFailure()
+                    << "first wrong pixel at (" << x << ", " << y << "): expected " << std::hex
+                    << want.pixel(x, y) << ", got " << got.pixel(x, y);
+    return testing::AssertionSuccess();
+}
+
+// The picture as a TGA of it, written byte by byte. PIL writes rows from the
+// bottom unless told otherwise, 8 alpha bits in the descriptor of 32 bits,
+// and the footer of a version 2 file; ImageMagick no footer, and the
+// picture's comment as the id field.
+struct TgaStyle {
+    int bits = 32;
+    bool fromTop = false;
+    bool fromRight = false;
+    QByteArray id = {};
+    // 24-bit colour map entries ahead of the pixels, which a true-colour
+    // file may have.
+    int mapEntries = 0;
+    bool footer = true;
+};
+
+QByteArray tga(const TgaStyle& style)
+{
+    const QImage image = pictureImage();
+    QByteArray bytes(18, '\0');
+    bytes[0] = static_cast<char>(style.id.size());
+    bytes[1] = style.mapEntries > 0 ? 1 : 0;
+    bytes[2] = 2;
+    qToLittleEndian<quint16>(static_cast<quint16>(style.mapEntries), bytes.data() + 5);
+    bytes[7] = style.mapEntries > 0 ? 24 : 0;
+    qToLittleEndian<quint16>(static_cast<quint16>(image.width()), bytes.data() + 12);
+    qToLittleEndian<quint16>(static_cast<quint16>(image.height()), bytes.data() + 14);
+    bytes[16] = static_cast<char>(style.bits);
+    bytes[17] = static_cast<char>((style.bits == 32 ? 8 : 0) | (style.fromTop ? 0x20 : 0)
+                                  | (style.fromRight ? 0x10 : 0));
+    bytes += style.id;
+    bytes += QByteArray(3 * style.mapEntries, '\x7F');
+    for (int row = 0; row < image.height(); ++row) {
+        const int y = style.fromTop ? row : image.height() - 1 - row;
+        for (int column = 0; column < image.width(); ++column) {
+            const QRgb pixel
+                = image.pixel(style.fromRight ? image.width() - 1 - column : column, y);
+            bytes += static_cast<char>(qBlue(pixel));
+            bytes += static_cast<char>(qGreen(pixel));
+            bytes += static_cast<char>(qRed(pixel));
+            if (style.bits == 32)
+                bytes += static_cast<char>(qAlpha(pixel));
+        }
+    }
+    if (style.footer)
+        bytes += QByteArray("\0\0\0\0\0\0\0\0TRUEVISION-XFILE.", 26);
+    return bytes;
 }
 
 std::unique_ptr<QMimeData> urls(const QList<QUrl>& urls)
@@ -240,6 +304,103 @@ TEST_F(PictureDecodingTest, TheRuleOfWhatIsTaken)
             EXPECT_EQ(picture.image.size(), row.size);
         }
     }
+}
+
+// A TGA and a cursor may begin alike, 00 00 02 00; the rest of the header
+// tells them apart. A TGA that Qt's reader cannot read, or would read wrong,
+// is refused with why.
+TEST_F(PictureDecodingTest, TgaFilesAndCursorsAreToldApart)
+{
+    QImage opaque = pictureImage();
+    for (int y = 0; y < opaque.height(); ++y)
+        for (int x = 0; x < opaque.width(); ++x)
+            opaque.setPixel(x, y, opaque.pixel(x, y) | 0xFF000000u);
+    QImage bottomRowOnly = pictureImage();
+    for (int x = 0; x < bottomRowOnly.width(); ++x)
+        bottomRowOnly.setPixel(x, 0, qRgb(255, 255, 255));
+
+    QByteArray cursor = encoded(pictureImage(), "ico");
+    // Qt's ICO writer leaves the padding of its mask rows unwritten.
+    VALGRIND_MAKE_MEM_DEFINED(cursor.data(), cursor.size());
+    ASSERT_GE(cursor.size(), 22);
+    cursor[2] = 2;
+    // The hot spot, at (1, 1).
+    qToLittleEndian<quint16>(1, cursor.data() + 10);
+    qToLittleEndian<quint16>(1, cursor.data() + 12);
+
+    const auto runLength = [] {
+        QByteArray bytes = tga({});
+        bytes[2] = 10;
+        QByteArray packed = bytes.left(18);
+        // Each row one packet of three pixels as they are.
+        for (int row = 0; row < 2; ++row)
+            packed += '\x02' + bytes.mid(18 + row * 12, 12);
+        return packed + bytes.right(26);
+    };
+    const auto colourMapped = [] {
+        QByteArray bytes(18, '\0');
+        bytes[1] = 1;
+        bytes[2] = 1;
+        bytes[5] = 2;
+        bytes[7] = 24;
+        bytes[12] = 3;
+        bytes[14] = 2;
+        bytes[16] = 8;
+        bytes += QByteArray("\xFF\xFF\xFF\x00\x00\x00", 6);
+        return bytes + QByteArray("\x00\x01\x00\x01\x00\x01", 6) + tga({}).right(26);
+    };
+    const auto claiming = [](quint16 width, quint16 height) {
+        QByteArray bytes = tga({});
+        qToLittleEndian(width, bytes.data() + 12);
+        qToLittleEndian(height, bytes.data() + 14);
+        return bytes;
+    };
+
+    struct Row {
+        const char* name;
+        QByteArray bytes;
+        // Null where it is refused.
+        QImage picture;
+        const char* reason = "";
+        const char* fileName = "picture.tga";
+    };
+    const Row rows[] = {
+        {"PIL, 32 bits from the bottom", tga({}), pictureImage()},
+        {"PIL, 24 bits from the bottom", tga({.bits = 24}), opaque},
+        {"PIL, 32 bits from the top", tga({.fromTop = true}), pictureImage()},
+        {"PIL, with an id field", tga({.id = "PIL"}), pictureImage()},
+        {"ImageMagick, 32 bits from the top", tga({.fromTop = true, .footer = false}),
+         pictureImage()},
+        {"ImageMagick, 24 bits from the bottom", tga({.bits = 24, .footer = false}), opaque},
+        {"ImageMagick, with a comment as the id field",
+         tga({.bits = 24, .fromTop = true, .id = "made by me", .footer = false}), opaque},
+        {"true colour after a colour map", tga({.mapEntries = 3}), pictureImage()},
+        {"cut after its bottom row", tga({}).left(18 + 12), bottomRowOnly},
+        {"a cursor", cursor, pictureImage(), "", "pointer.cur"},
+        {"a cursor named like a TGA", cursor, pictureImage()},
+        {"run-length encoded", runLength(), {}, "サポートされていない画像形式です。"},
+        {"colour-mapped", colourMapped(), {}, "サポートされていない画像形式です。"},
+        {"from the right", tga({.fromRight = true}), {}, "サポートされていない画像形式です。"},
+        {"claiming 10000 x 10000",
+         claiming(10000, 10000),
+         {},
+         "画像が大きすぎます（10000×10000 ピクセル）。"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const DecodedPicture picture
+            = decoded(urls({QUrl::fromLocalFile(file(row.fileName, row.bytes))}).get());
+        EXPECT_EQ(picture.reason.toStdString(), row.reason);
+        if (row.picture.isNull())
+            EXPECT_TRUE(picture.image.isNull());
+        else
+            EXPECT_TRUE(isImage(picture.image, row.picture));
+    }
+
+    // Offered as data, it is read the same way.
+    const DecodedPicture data = decoded(typed("image/x-tga", tga({.footer = false})).get());
+    EXPECT_EQ(data.reason.toStdString(), "");
+    EXPECT_TRUE(isPicture(data.image));
 }
 
 TEST_F(PictureDecodingTest, OnlyTheFirstSixteenLocalFilesAreKept)
