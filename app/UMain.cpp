@@ -6,6 +6,7 @@
 #include "platform/AutoScroll.h"
 #include "platform/Bevel.h"
 #include "platform/Clipboard.h"
+#include "platform/ClipboardPaste.h"
 #include "platform/Colors.h"
 #include "platform/DesktopSession.h"
 #include "platform/DropTarget.h"
@@ -40,6 +41,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 namespace korvel {
 
@@ -147,11 +149,11 @@ SpinEdit* CreateSizeField(QWidget* parent, QRect place, const QString& text, con
 
 // A size field leaves to the window a picture, a file, and a text that holds
 // a digit block of two lines or more: a copied picture is never a size.
-bool OffersPictureToField(const QMimeData* Held)
+bool OffersPictureToField(const PictureOffer& Held)
 {
-    if (Held == nullptr || !Held->hasText() || offersPicture(Held))
+    if (Held.kind != PictureOffer::Text)
         return true;
-    const DigitBlock Block = ReadDigitBlock(Held->text().toStdString());
+    const DigitBlock Block = ReadDigitBlock(Held.text.toStdString());
     return Block.outcome != DigitBlock::None && Block.height >= 2;
 }
 
@@ -319,8 +321,12 @@ void TfrmKorvel::CreateControls()
         actRedo->takeFrom(edit);
         actClose->takeFrom(edit);
         // A size field pastes text as any line edit does, but no picture.
-        actPaste->takeFrom(
-            edit, [] { return OffersPictureToField(QGuiApplication::clipboard()->mimeData()); });
+        // The window pastes it there itself, from the text it read for the
+        // question: the field's own paste would ask the owner again.
+        actPaste->takeFrom(edit, [this] {
+            PasteRead();
+            return true;
+        });
         // Its selection it copies itself; without one, the keys copy the picture.
         actCopy->takeFrom(edit, [edit] { return !edit->hasSelectedText(); });
     }
@@ -546,13 +552,51 @@ void TfrmKorvel::actRedoExecute(QObject*)
         RedoImage();
 }
 
+// One read of the clipboard for the press being handled: the field's question
+// reads it, the paste takes it over.
+ClipboardPaste& TfrmKorvel::PasteRead()
+{
+    if (!FPasteRead) {
+        FPasteRead = std::make_shared<ClipboardPaste>();
+        // Where the question was asked and no paste came.
+        QMetaObject::invokeMethod(
+            this, [this] { FPasteRead.reset(); }, Qt::QueuedConnection);
+    }
+    return *FPasteRead;
+}
+
 void TfrmKorvel::actPasteExecute(QObject*)
 {
+    std::shared_ptr<ClipboardPaste> Read = std::exchange(FPasteRead, nullptr);
     if (Painting())
         return;
+    if (!Read)
+        Read = std::make_shared<ClipboardPaste>();
+    // Runs before the keys that came meanwhile are handled: those pressed
+    // while the owner kept the window waiting are dropped, not one more wait
+    // each.
+    QMetaObject::invokeMethod(
+        this,
+        [this, Read] {
+            constexpr qint64 FeltWaitMs = 200;
+            const qint64 Waited = Read->elapsedMs();
+            if (Waited > FeltWaitMs && actPaste->pressedAt() != 0)
+                actPaste->dropPressedBefore(actPaste->pressedAt()
+                                            + static_cast<unsigned long>(Waited));
+        },
+        Qt::QueuedConnection);
+    if (Read->ownerSilent()) {
+        Application::showInformation(QStringLiteral("クリップボードの持ち主が応答しません。"),
+                                     this);
+        return;
+    }
+    PictureOffer Offer = Read->offer();
+    if (QLineEdit* Edit = FocusedSizeEdit(); Edit != nullptr && !OffersPictureToField(Offer)) {
+        if (!Offer.text.isEmpty() || Edit->hasSelectedText())
+            Edit->insert(Offer.text);
+        return;
+    }
     FinishSizeEdit();
-    PictureOffer Offer
-        = takePictureOffer(QGuiApplication::clipboard()->mimeData(), PictureOrigin::Clipboard);
     if (Offer.kind != PictureOffer::Text)
         StartImport(std::move(Offer));
     else if (!LoadDigitText(Offer.text))

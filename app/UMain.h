@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,6 +26,7 @@ namespace korvel {
 
 class AutoScroll;
 class Bevel;
+class ClipboardPaste;
 class DropTarget;
 class FocusOnPress;
 class KeyAction;
@@ -156,6 +158,7 @@ private:
     void StepThroughHistory(THistoryStep Step);
     void ShowImageSize(std::int32_t W, std::int32_t H);
     void StartImport(PictureOffer Offer);
+    ClipboardPaste& PasteRead();
     CellAspect MeasureDigitAspect();
     void PictureImported(const TPictureImport& Import);
     bool WaitPictureForBox();
@@ -193,6 +196,10 @@ private:
     std::optional<CellPoint> FLineStart;
     ImageHistory FHistory;
     TStepKind FStep = skNone;
+    // What the paste keys being handled read of the clipboard: the field's
+    // question and the paste itself share one read, forgotten once the press
+    // has been handled.
+    std::shared_ptr<ClipboardPaste> FPasteRead;
     // The visible picture as the last successful copy held it, the start
     // image before any copy: what closing may lose without a question.
     TImageData FCopiedData;

@@ -1,5 +1,7 @@
 #include "platform/DropTarget.h"
 
+#include "platform/ClipboardPaste.h"
+
 #include <QDropEvent>
 #include <QMimeData>
 #include <QWidget>
@@ -18,10 +20,14 @@ void DropTarget::watch(QWidget* widget)
 }
 
 // A picture, files, or text that may hold a digit text; what they hold is
-// found out after the drop.
+// found out after the drop. Judged by the formats alone: asking for a drag's
+// data waits on its source, which may never answer.
 bool DropTarget::takesDrag(const QMimeData* data)
 {
-    return offersPicture(data) || offersText(data);
+    if (data == nullptr)
+        return false;
+    const QStringList formats = data->formats();
+    return formatsOfferPicture(formats) || formatsOfferText(formats);
 }
 
 bool DropTarget::eventFilter(QObject* watched, QEvent* event)

@@ -1,5 +1,6 @@
 #include "platform/KeyAction.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QShortcut>
 #include <QWidget>
@@ -16,14 +17,25 @@ KeyAction::KeyAction(QWidget* window, const QList<QKeySequence>& keys, Repeat re
         auto* shortcut = new QShortcut(key, window);
         shortcut->setContext(Qt::WindowShortcut);
         shortcut->setAutoRepeat(repeat == Repeat::WhileHeld);
-        connect(shortcut, &QShortcut::activated, this, [this] { emit triggered(this); });
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (!dropped())
+                emit triggered(this);
+        });
     }
+    // Every shortcut is first offered to the focus widget, whichever it is.
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 void KeyAction::takeFrom(QWidget* widget, std::function<bool()> when)
 {
+    // The application's filter, which every override passes, sees it.
     m_takenFrom.insert(widget, std::move(when));
-    widget->installEventFilter(this);
+}
+
+// A key made up within the program carries no time and is never one of a heap.
+bool KeyAction::dropped() const
+{
+    return m_pressedAt != 0 && m_pressedAt < m_dropBefore;
 }
 
 bool KeyAction::eventFilter(QObject* watched, QEvent* event)
@@ -32,8 +44,14 @@ bool KeyAction::eventFilter(QObject* watched, QEvent* event)
     // left unaccepted and unseen by the widget, it goes to the action.
     if (event->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        const bool ours = m_keys.contains(QKeySequence(key->keyCombination()));
+        if (ours)
+            m_pressedAt = key->timestamp();
+        if (!m_takenFrom.contains(watched))
+            return QObject::eventFilter(watched, event);
         const std::function<bool()>& when = m_takenFrom.value(watched);
-        if (m_keys.contains(QKeySequence(key->keyCombination())) && (!when || when())) {
+        // A press to be dropped asks nothing: the question may wait too.
+        if (ours && (dropped() || !when || when())) {
             event->ignore();
             return true;
         }

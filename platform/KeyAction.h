@@ -28,14 +28,24 @@ public:
     // keys reach the action instead, whenever `when` says so (always without it).
     void takeFrom(QWidget* widget, std::function<bool()> when = {});
 
+    // When the key that triggered the action last was pressed, on the clock
+    // the window system's key events carry; 0 where it gave none.
+    unsigned long pressedAt() const { return m_pressedAt; }
+    // Keys pressed while the window could not answer came in a heap once it
+    // could again: those pressed before `time` trigger nothing.
+    void dropPressedBefore(unsigned long time) { m_dropBefore = time; }
+
 signals:
     void triggered(QObject* sender);
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool dropped() const;
 
     QList<QKeySequence> m_keys;
     QHash<QObject*, std::function<bool()>> m_takenFrom;
+    unsigned long m_pressedAt = 0;
+    unsigned long m_dropBefore = 0;
 };
 
 } // namespace korvel

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/PictureDecoding.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QStringList>
+
+#include <optional>
+
+class QMimeData;
+
+namespace korvel {
+
+// What one press of the paste keys reads of the clipboard. An owner that never
+// answers costs Qt's whole timeout on each question put to it, and Qt asks
+// again for every query of a list it did not get: so the list of formats is
+// read once, everything is decided from it, and the data of one format at a
+// time is fetched, none once the press's time is spent.
+class ClipboardPaste {
+public:
+    // Qt's own wait for the owner on X11, the most one press may wait in all.
+    static constexpr int BudgetMs = 5000;
+
+    // Reads the list of formats now, counting the time from now.
+    ClipboardPaste();
+
+    const QStringList& formats() const { return m_formats; }
+    // The selection has an owner that gave no list of formats in time.
+    bool ownerSilent() const { return m_ownerSilent; }
+    // How long the list took.
+    qint64 waitedMs() const { return m_waitedMs; }
+    // Since the list was asked for.
+    qint64 elapsedMs() const { return m_started.elapsed(); }
+
+    // The one rule's pick from the list: fetched on the first call only.
+    const PictureOffer& offer();
+
+private:
+    QStringList m_formats;
+    bool m_ownerSilent = false;
+    qint64 m_waitedMs = 0;
+    QDeadlineTimer m_deadline;
+    QElapsedTimer m_started;
+    std::optional<PictureOffer> m_offer;
+};
+
+// The one rule's pick from a list of formats alone, with no data fetched: a
+// drag is judged by these while it only enters and moves.
+bool formatsOfferPicture(const QStringList& formats);
+bool formatsOfferText(const QStringList& formats);
+
+// The formats the rule tries, in its order, each fetched only where the one
+// before gave nothing, and none once `deadline` has passed.
+PictureOffer takeOfferedFormat(const QMimeData* data, const QStringList& formats,
+                               PictureOrigin origin, QDeadlineTimer deadline);
+
+} // namespace korvel
