@@ -14,6 +14,7 @@
 #include "bench/DamageServer.h"
 #include "bench/ProcessStatus.h"
 #include "bench/Quantile.h"
+#include "tests/support/XTestInput.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -21,8 +22,6 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QMimeData>
-
-#include <xcb/xtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -38,6 +37,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -92,11 +92,10 @@ class Server {
 public:
     Server()
     {
-        const xcb_query_extension_reply_t* test
-            = xcb_get_extension_data(m_connection, &xcb_test_id);
-        if (!test || !test->present)
+        if (!m_input.hasXTest())
             fail("the X server has no XTEST extension");
-        readKeyboard(xcb_get_setup(m_connection));
+        if (!m_input.hasKeyboardMapping())
+            fail("cannot read the keyboard mapping");
     }
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
@@ -142,11 +141,11 @@ public:
         settle(200ms);
     }
 
-    void move(int x, int y) { fake(XCB_MOTION_NOTIFY, 0, x, y); }
-    void press(int button = 1) { fake(XCB_BUTTON_PRESS, static_cast<uint8_t>(button)); }
-    void release(int button = 1) { fake(XCB_BUTTON_RELEASE, static_cast<uint8_t>(button)); }
-    void keyDown(xcb_keysym_t key) { fake(XCB_KEY_PRESS, keycode(key)); }
-    void keyUp(xcb_keysym_t key) { fake(XCB_KEY_RELEASE, keycode(key)); }
+    void move(int x, int y) { m_input.move(x, y); }
+    void press(int button = 1) { m_input.press(button); }
+    void release(int button = 1) { m_input.release(button); }
+    void keyDown(xcb_keysym_t key) { m_input.keyDown(keycode(key)); }
+    void keyUp(xcb_keysym_t key) { m_input.keyUp(keycode(key)); }
     void tap(xcb_keysym_t key)
     {
         keyDown(key);
@@ -224,36 +223,11 @@ public:
     }
 
 private:
-    void readKeyboard(const xcb_setup_t* setup)
-    {
-        m_minKeycode = setup->min_keycode;
-        const int count = setup->max_keycode - setup->min_keycode + 1;
-        Reply<xcb_get_keyboard_mapping_reply_t> map(
-            xcb_get_keyboard_mapping_reply(m_connection,
-                                           xcb_get_keyboard_mapping(m_connection,
-                                                                    setup->min_keycode,
-                                                                    static_cast<uint8_t>(count)),
-                                           nullptr),
-            &std::free);
-        if (!map)
-            fail("cannot read the keyboard mapping");
-        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
-        m_symsPerCode = map->keysyms_per_keycode;
-        m_syms.assign(syms, syms + count * m_symsPerCode);
-    }
-
     uint8_t keycode(xcb_keysym_t key) const
     {
-        for (std::size_t i = 0; i < m_syms.size(); i += m_symsPerCode)
-            if (m_syms[i] == key)
-                return static_cast<uint8_t>(m_minKeycode + i / m_symsPerCode);
+        if (const std::optional<xcb_keycode_t> code = m_input.keycode(key))
+            return *code;
         fail("no key gives keysym " + std::to_string(key));
-    }
-
-    void fake(uint8_t type, uint8_t detail, int x = 0, int y = 0)
-    {
-        xcb_test_fake_input(m_connection, type, detail, XCB_CURRENT_TIME, m_root,
-                            static_cast<int16_t>(x), static_cast<int16_t>(y), 0);
     }
 
     bool isFrontDamage(xcb_generic_event_t* event)
@@ -282,12 +256,9 @@ private:
 
     DamageServer m_x{"korvel_reaction_bench"};
     xcb_connection_t* m_connection = m_x.connection();
-    xcb_window_t m_root = m_x.root();
     xcb_window_t m_front = 0;
     std::map<xcb_window_t, xcb_damage_damage_t> m_damage;
-    int m_minKeycode = 0;
-    std::size_t m_symsPerCode = 1;
-    std::vector<xcb_keysym_t> m_syms;
+    korvel::test::XTestInput m_input{m_connection};
 };
 
 // A program the benchmark started, ended with it.
