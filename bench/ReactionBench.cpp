@@ -531,7 +531,7 @@ private:
         selectAllAndType(digits);
     }
 
-    // Tab from the width field past the height field to Clear.
+    // Tab from the width field past the height field, out of the fields.
     void leaveField()
     {
         m_server.unmeasured([&] { m_server.tap(KeyTab); });

@@ -104,7 +104,10 @@ TEST_F(Focus, APressOutsideTheFieldsAndButtonsTakesTheKeysToThePicture)
          100, iaRandom},
         {"the grey area beside the picture",
          [&] {
-             click(window.ScrollBox1->viewport(), {520, 150});
+             QWidget* grey = window.ScrollBox1->viewport();
+             const QPoint at((window.imgSrc->width() + grey->width()) / 2, grey->height() / 2);
+             ASSERT_EQ(grey->childAt(at), nullptr) << "the point is the grey area's own";
+             click(grey, at);
          },
          100, iaRandom},
         {"the picture", [&] { click(window.imgSrc, test::cellCentre(3, 3)); }, 100, iaRandom},
