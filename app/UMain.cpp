@@ -591,6 +591,13 @@ void TfrmKorvel::actPasteExecute(QObject*)
         return;
     }
     PictureOffer Offer = Read->offer();
+    if (Read->dataStalled()) {
+        Application::showError(
+            QStringLiteral(
+                "クリップボードの内容を読み込めません。\nクリップボードの持ち主が応答しません。"),
+            this);
+        return;
+    }
     if (QLineEdit* Edit = FocusedSizeEdit(); Edit != nullptr && !OffersPictureToField(Offer)) {
         if (!Offer.text.isEmpty() || Edit->hasSelectedText())
             Edit->insert(Offer.text);

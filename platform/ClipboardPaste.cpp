@@ -23,8 +23,10 @@ const QString QtImage = QStringLiteral("application/x-qt-image");
 bool clipboardHasOwner()
 {
 #if QT_CONFIG(xcb)
+    // Other platforms may give the interface too, with no connection.
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr)
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || x11 == nullptr
+        || x11->connection() == nullptr)
         return false;
     xcb_connection_t* connection = x11->connection();
     static constexpr char Name[] = "CLIPBOARD";
@@ -90,6 +92,12 @@ const PictureOffer& ClipboardPaste::offer()
     return *m_offer;
 }
 
+bool ClipboardPaste::dataStalled() const
+{
+    return m_offer && m_offer->kind == PictureOffer::Nothing && m_deadline.hasExpired()
+        && (formatsOfferPicture(m_formats) || formatsOfferText(m_formats));
+}
+
 bool formatsOfferPicture(const QStringList& formats)
 {
     return !readableImageFormats(formats).isEmpty() || formats.contains(QtImage)
@@ -148,8 +156,9 @@ PictureOffer takeOfferedFormat(const QMimeData* data, const QStringList& formats
         if (deadline.hasExpired())
             return offer;
         const QByteArray bytes = data->data(format);
-        if (bytes.isEmpty())
-            continue;
+        // An empty text is one, where it did not run out the time.
+        if (bytes.isEmpty() && deadline.hasExpired())
+            return offer;
         offer.kind = PictureOffer::Text;
         offer.text = QString::fromUtf8(bytes);
         return offer;

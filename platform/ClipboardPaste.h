@@ -35,6 +35,8 @@ public:
 
     // The one rule's pick from the list: fetched on the first call only.
     const PictureOffer& offer();
+    // The list named what the rule takes, but its data did not come in time.
+    bool dataStalled() const;
 
 private:
     QStringList m_formats;
