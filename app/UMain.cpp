@@ -331,6 +331,9 @@ void TfrmKorvel::CreateControls()
         actCopy->takeFrom(edit, [edit] { return !edit->hasSelectedText(); });
     }
     wkImport = new WorkerThread(this);
+    // Another type of what the clipboard held is no fallback for what it holds now.
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            [this] { FDecodingPaste.reset(); });
     asPicture = new AutoScroll(ScrollBox1, CellPitch);
     dtPicture = new DropTarget(this);
     dtPicture->watch(imgSrc);
@@ -604,9 +607,11 @@ void TfrmKorvel::actPasteExecute(QObject*)
         return;
     }
     FinishSizeEdit();
-    if (Offer.kind != PictureOffer::Text)
+    if (Offer.kind != PictureOffer::Text) {
         StartImport(std::move(Offer));
-    else if (!LoadDigitText(Offer.text))
+        if (Read->offer().kind == PictureOffer::ImageData)
+            FDecodingPaste = Read;
+    } else if (!LoadDigitText(Offer.text))
         Application::showInformation(QStringLiteral("貼り付けたテキストに数字の列がありません。"),
                                      this);
 }
@@ -813,6 +818,7 @@ void TfrmKorvel::StartImport(PictureOffer Offer)
 {
     if (Offer.kind == PictureOffer::Nothing)
         return;
+    FDecodingPaste.reset();
     const CellAspect Aspect = MeasureDigitAspect();
     wkImport->start([this, Decode = FDecodePicture, Offer = std::move(Offer),
                      Aspect](const std::atomic<bool>& Cancelled) {
@@ -848,11 +854,28 @@ CellAspect TfrmKorvel::MeasureDigitAspect()
 // is replaced behind a question about it.
 void TfrmKorvel::PictureImported(const TPictureImport& Import)
 {
+    if (DecodeNextPastedType(Import))
+        return;
     if (Painting() || WaitPictureForBox()) {
         FPendingPicture = Import;
         return;
     }
     LoadPicture(Import);
+}
+
+// Image data the owner offers under one type may be damaged where another
+// type's is not; each is fetched only once the one before has failed.
+bool TfrmKorvel::DecodeNextPastedType(const TPictureImport& Import)
+{
+    const std::shared_ptr<ClipboardPaste> Paste = std::exchange(FDecodingPaste, nullptr);
+    if (!Paste || Import.Cells || Import.Block || Import.Origin != PictureOrigin::Clipboard)
+        return false;
+    PictureOffer Next = Paste->nextOffer();
+    if (Next.kind != PictureOffer::ImageData)
+        return false;
+    StartImport(std::move(Next));
+    FDecodingPaste = Paste;
+    return true;
 }
 
 // After the box's own loop has returned, from the window's event loop.

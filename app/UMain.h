@@ -161,6 +161,7 @@ private:
     ClipboardPaste& PasteRead();
     CellAspect MeasureDigitAspect();
     void PictureImported(const TPictureImport& Import);
+    bool DecodeNextPastedType(const TPictureImport& Import);
     bool WaitPictureForBox();
     void LoadPendingPicture();
     void LoadPicture(const TPictureImport& Import);
@@ -200,6 +201,9 @@ private:
     // question and the paste itself share one read, forgotten once the press
     // has been handled.
     std::shared_ptr<ClipboardPaste> FPasteRead;
+    // The paste whose image data the worker decodes, while the clipboard
+    // holds the same: where it fails, the next image type offered is tried.
+    std::shared_ptr<ClipboardPaste> FDecodingPaste;
     // The visible picture as the last successful copy held it, the start
     // image before any copy: what closing may lose without a question.
     TImageData FCopiedData;

@@ -92,6 +92,16 @@ const PictureOffer& ClipboardPaste::offer()
     return *m_offer;
 }
 
+PictureOffer ClipboardPaste::nextOffer()
+{
+    if (!m_offer || m_offer->kind != PictureOffer::ImageData || m_deadline.hasExpired())
+        return {};
+    const QString failed = m_offer->mimeType;
+    m_offer = takeOfferedFormat(QGuiApplication::clipboard()->mimeData(), m_formats,
+                                PictureOrigin::Clipboard, m_deadline, failed);
+    return *m_offer;
+}
+
 bool ClipboardPaste::dataStalled() const
 {
     return m_offer && m_offer->kind == PictureOffer::Nothing && m_deadline.hasExpired()
@@ -113,7 +123,7 @@ bool formatsOfferText(const QStringList& formats)
 }
 
 PictureOffer takeOfferedFormat(const QMimeData* data, const QStringList& formats,
-                               PictureOrigin origin, QDeadlineTimer deadline)
+                               PictureOrigin origin, QDeadlineTimer deadline, const QString& after)
 {
     // As takePictureOffer: the one limit every reader shares, set on this thread.
     QImageReader::setAllocationLimit(ImageAllocationLimitMB);
@@ -121,7 +131,10 @@ PictureOffer takeOfferedFormat(const QMimeData* data, const QStringList& formats
     offer.origin = origin;
     if (data == nullptr)
         return offer;
-    for (const QString& format : readableImageFormats(formats)) {
+    QStringList images = readableImageFormats(formats);
+    if (!after.isEmpty())
+        images = images.mid(images.indexOf(after) + 1);
+    for (const QString& format : images) {
         if (deadline.hasExpired())
             return offer;
         QByteArray bytes = data->data(format);
@@ -132,6 +145,9 @@ PictureOffer takeOfferedFormat(const QMimeData* data, const QStringList& formats
         offer.bytes = std::move(bytes);
         return offer;
     }
+    // A picture that failed is what the paste is; its failure is reported.
+    if (!after.isEmpty())
+        return offer;
     if (formats.contains(QtImage) && !deadline.hasExpired()) {
         // Only a picture given within the program comes decoded.
         if (QImage image = qvariant_cast<QImage>(data->imageData()); !image.isNull()) {

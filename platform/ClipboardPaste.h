@@ -37,6 +37,9 @@ public:
     const PictureOffer& offer();
     // The list named what the rule takes, but its data did not come in time.
     bool dataStalled() const;
+    // Where the image data taken failed to decode: the next image type offered,
+    // within what is left of the press's time; nothing where none is left.
+    PictureOffer nextOffer();
 
 private:
     QStringList m_formats;
@@ -54,7 +57,10 @@ bool formatsOfferText(const QStringList& formats);
 
 // The formats the rule tries, in its order, each fetched only where the one
 // before gave nothing, and none once `deadline` has passed.
+// `after`, an image type taken before, and those before it are passed over,
+// and nothing but another image type is taken.
 PictureOffer takeOfferedFormat(const QMimeData* data, const QStringList& formats,
-                               PictureOrigin origin, QDeadlineTimer deadline);
+                               PictureOrigin origin, QDeadlineTimer deadline,
+                               const QString& after = {});
 
 } // namespace korvel

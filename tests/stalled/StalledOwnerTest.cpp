@@ -1,5 +1,6 @@
 #include "app/UMain.h"
 #include "platform/Image.h"
+#include "platform/SpinEdit.h"
 #include "tests/support/KorvelProbe.h"
 #include "tests/support/MessageBoxWatcher.h"
 #include "tests/support/WindowFixture.h"
@@ -7,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
@@ -228,9 +230,13 @@ TEST_F(StalledOwnerTest, APasteWaitsOneTimeoutAtMost)
         // information box.
         const char* box;
         bool error;
+        // Where the size field asks first whether it takes the paste itself.
+        bool inField = false;
     };
     const Row rows[] = {
         {"silent", StalledOwner::Silent, "クリップボードの持ち主が応答しません。", false},
+        {"silent, pressed in a size field", StalledOwner::Silent,
+         "クリップボードの持ち主が応答しません。", false, true},
         {"lists a format it never sends", StalledOwner::ListsOnly,
          "クリップボードの内容を読み込めません。\nクリップボードの持ち主が応答しません。", true},
         {"starts sending in parts and stalls", StalledOwner::IncrStalls, nullptr, true},
@@ -238,7 +244,11 @@ TEST_F(StalledOwnerTest, APasteWaitsOneTimeoutAtMost)
     ASSERT_NO_FATAL_FAILURE(activate());
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        window.imgSrc->setFocus();
+        if (row.inField)
+            window.seWidth->lineEdit()->setFocus();
+        else
+            window.imgSrc->setFocus();
+        const QString fieldBefore = window.seWidth->text();
         const QSize before(TfrmKorvelProbe::width(window), TfrmKorvelProbe::height(window));
         StalledOwner owner(row.mode);
         ASSERT_TRUE(owner.owns());
@@ -258,6 +268,7 @@ TEST_F(StalledOwnerTest, APasteWaitsOneTimeoutAtMost)
             EXPECT_EQ(box.text.toStdString(), row.box);
         }
         EXPECT_EQ(QSize(TfrmKorvelProbe::width(window), TfrmKorvelProbe::height(window)), before);
+        EXPECT_EQ(window.seWidth->text(), fieldBefore);
         std::printf("[ %s ] longest gap %lld ms\n", row.name,
                     static_cast<long long>(gaps.longestMs()));
     }
