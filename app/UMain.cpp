@@ -555,6 +555,28 @@ void TfrmKorvel::actRedoExecute(QObject*)
         RedoImage();
 }
 
+namespace {
+
+// A line edit's undo takes back what was typed together, but a paste as a
+// step of its own: the edit begins a new step wherever its cursor moves.
+void SeparateFieldStep(QLineEdit& Edit)
+{
+    const int At = Edit.cursorPosition();
+    if (Edit.hasSelectedText() || Edit.text().isEmpty())
+        return;
+    Edit.setCursorPosition(At == 0 ? 1 : 0);
+    Edit.setCursorPosition(At);
+}
+
+void PasteIntoField(QLineEdit& Edit, const QString& Text)
+{
+    SeparateFieldStep(Edit);
+    Edit.insert(Text);
+    SeparateFieldStep(Edit);
+}
+
+} // namespace
+
 // One read of the clipboard for the press being handled: the field's question
 // reads it, the paste takes it over.
 ClipboardPaste& TfrmKorvel::PasteRead()
@@ -603,7 +625,7 @@ void TfrmKorvel::actPasteExecute(QObject*)
     }
     if (QLineEdit* Edit = FocusedSizeEdit(); Edit != nullptr && !OffersPictureToField(Offer)) {
         if (!Offer.text.isEmpty() || Edit->hasSelectedText())
-            Edit->insert(Offer.text);
+            PasteIntoField(*Edit, Offer.text);
         return;
     }
     FinishSizeEdit();

@@ -1,4 +1,5 @@
 #include "app/UMain.h"
+#include "platform/SpinEdit.h"
 #include "tests/support/KorvelProbe.h"
 #include "tests/support/MessageBoxWatcher.h"
 #include "tests/support/PictureFiles.h"
@@ -7,7 +8,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +108,47 @@ TEST_F(PasteFallback, AnImageTypeThatFailsGivesWayToTheNext)
                                          "画像データを読み込めません。"));
         }
         EXPECT_EQ(data->fetched, row.fetched);
+    }
+}
+
+// The window pastes a size field's text itself, from the one read of the
+// clipboard; the field's undo still takes the paste back as a step of its own,
+// as a line edit's own paste is.
+TEST_F(PasteFallback, TextPastedIntoASizeFieldIsAnUndoStepOfItsOwn)
+{
+    struct Row {
+        const char* name;
+        const char* typed;
+        bool selectAll;
+        const char* pasted;
+        // The field after the paste, and after one undo.
+        const char* field;
+        const char* undone;
+    };
+    const Row rows[] = {
+        {"after typed digits", "4", false, "12", "412", "4"},
+        {"over the selected text", "", true, "12", "12", "50"},
+        {"nothing on the clipboard's text", "4", false, "", "4", "50"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NO_FATAL_FAILURE(activate());
+        window.seWidth->setText(QStringLiteral("50"));
+        QLineEdit* edit = window.seWidth->lineEdit();
+        edit->setFocus();
+        if (*row.typed) {
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromLatin1(row.typed));
+        }
+        if (row.selectAll)
+            edit->selectAll();
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(row.pasted));
+        test::MessageBoxWatcher boxes;
+        key(QKeySequence::Paste);
+        EXPECT_EQ(edit->text().toStdString(), row.field);
+        key(QKeySequence::Undo);
+        EXPECT_EQ(edit->text().toStdString(), row.undone);
+        EXPECT_EQ(boxes.seen(), 0);
     }
 }
 
