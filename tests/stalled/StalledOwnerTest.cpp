@@ -53,7 +53,7 @@ public:
         Silent,
         // Lists image/png, never sends it.
         ListsOnly,
-        // Lists image/png, starts sending it in parts and sends none.
+        // Lists image/png, announces it piece by piece (INCR) and sends no piece.
         IncrStalls,
     };
 
@@ -239,7 +239,7 @@ TEST_F(StalledOwnerTest, APasteWaitsOneTimeoutAtMost)
          "クリップボードの持ち主が応答しません。", false, true},
         {"lists a format it never sends", StalledOwner::ListsOnly,
          "クリップボードの内容を読み込めません。\nクリップボードの持ち主が応答しません。", true},
-        {"starts sending in parts and stalls", StalledOwner::IncrStalls, nullptr, true},
+        {"announces it piece by piece, sends none", StalledOwner::IncrStalls, nullptr, true},
     };
     ASSERT_NO_FATAL_FAILURE(activate());
     for (const Row& row : rows) {
