@@ -125,7 +125,9 @@ bool formatsOfferText(const QStringList& formats)
 PictureOffer takeOfferedFormat(const QMimeData* data, const QStringList& formats,
                                PictureOrigin origin, QDeadlineTimer deadline, const QString& after)
 {
-    // As takePictureOffer: the one limit every reader shares, set on this thread.
+    // Qt keeps one limit for every reader. Set here, on the window's thread,
+    // before each decoding, so that nothing else can have raised it and no
+    // other reader reads it while it changes.
     QImageReader::setAllocationLimit(ImageAllocationLimitMB);
     PictureOffer offer;
     offer.origin = origin;
@@ -180,6 +182,11 @@ PictureOffer takeOfferedFormat(const QMimeData* data, const QStringList& formats
         return offer;
     }
     return offer;
+}
+
+PictureOffer takePictureOffer(const QMimeData* data, PictureOrigin origin, QDeadlineTimer deadline)
+{
+    return takeOfferedFormat(data, data ? data->formats() : QStringList(), origin, deadline);
 }
 
 } // namespace korvel

@@ -55,6 +55,12 @@ private:
 bool formatsOfferPicture(const QStringList& formats);
 bool formatsOfferText(const QStringList& formats);
 
+// The one rule for what a paste or drop takes, in this order: image data, the
+// first of the offered image types that Qt can read; local file URLs; text
+// alone; applied to data whose formats are all there to list, as a drop's are.
+PictureOffer takePictureOffer(const QMimeData* data, PictureOrigin origin,
+                              QDeadlineTimer deadline = QDeadlineTimer::Forever);
+
 // The formats the rule tries, in its order, each fetched only where the one
 // before gave nothing, and none once `deadline` has passed.
 // `after`, an image type taken before, and those before it are passed over,

@@ -49,10 +49,8 @@ bool DropTarget::eventFilter(QObject* watched, QEvent* event)
         // Each question for the data is another wait on the source: the data
         // of one format, the one the rule picks, with the next only where it
         // gives nothing.
-        const QMimeData* data = drop->mimeData();
-        PictureOffer offer
-            = takeOfferedFormat(data, data ? data->formats() : QStringList(), PictureOrigin::Drop,
-                                QDeadlineTimer(ClipboardPaste::BudgetMs));
+        PictureOffer offer = takePictureOffer(drop->mimeData(), PictureOrigin::Drop,
+                                              QDeadlineTimer(ClipboardPaste::BudgetMs));
         drop->acceptProposedAction();
         QMetaObject::invokeMethod(
             this, [this, offer = std::move(offer)] { emit dropped(this, offer); },

@@ -9,9 +9,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QMimeData>
 #include <QStringDecoder>
-#include <QUrl>
 #include <QtEndian>
 
 #include <algorithm>
@@ -44,29 +42,6 @@ constexpr qint64 XbmBytes = qint64{16} << 20;
 // lies between strings.
 constexpr qint64 XpmPixelChars = 15;
 constexpr qint64 XpmRowSlack = 256;
-
-// The first image type offered that the image reader knows, in the order offered.
-QString readableImageFormat(const QMimeData& data)
-{
-    const QList<QByteArray> readable = QImageReader::supportedMimeTypes();
-    for (const QString& format : data.formats())
-        if (readable.contains(format.toLatin1()))
-            return format;
-    return {};
-}
-
-QStringList localFiles(const QMimeData& data)
-{
-    QStringList paths;
-    for (const QUrl& url : data.urls()) {
-        if (!url.isLocalFile())
-            continue;
-        paths << url.toLocalFile();
-        if (paths.size() == MaxOfferedFiles)
-            break;
-    }
-    return paths;
-}
 
 QString fileNameOf(const QString& path)
 {
@@ -458,49 +433,6 @@ DecodedPicture decodeFiles(const QStringList& paths, const std::atomic<bool>& ca
 }
 
 } // namespace
-
-bool offersPicture(const QMimeData* data)
-{
-    if (!data)
-        return false;
-    if (!readableImageFormat(*data).isEmpty() || data->hasImage())
-        return true;
-    const QList<QUrl> urls = data->urls();
-    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
-}
-
-PictureOffer takePictureOffer(const QMimeData* data, PictureOrigin origin)
-{
-    // Qt keeps one limit for every reader. Set here, on the window's thread,
-    // before each decoding, so that nothing else can have raised it and no
-    // other reader reads it while it changes.
-    QImageReader::setAllocationLimit(ImageAllocationLimitMB);
-    PictureOffer offer;
-    offer.origin = origin;
-    if (!data)
-        return offer;
-    if (const QString format = readableImageFormat(*data); !format.isEmpty()) {
-        offer.kind = PictureOffer::ImageData;
-        offer.mimeType = format;
-        offer.bytes = data->data(format);
-    } else if (data->hasImage()) {
-        offer.kind = PictureOffer::Image;
-        offer.image = qvariant_cast<QImage>(data->imageData());
-    } else if (QStringList paths = localFiles(*data); !paths.isEmpty()) {
-        offer.kind = PictureOffer::Files;
-        offer.paths = std::move(paths);
-    } else if (offersText(data)) {
-        offer.kind = PictureOffer::Text;
-        offer.text = data->text();
-    }
-    return offer;
-}
-
-// Qt gives URLs as text too; URLs that name no local file are not looked at.
-bool offersText(const QMimeData* data)
-{
-    return data != nullptr && data->hasText() && !data->hasUrls();
-}
 
 std::optional<QString> readFileText(const QString& path)
 {

@@ -47,14 +47,6 @@ struct PictureOffer {
     QString text;
 };
 
-// The one rule for what a paste or drop takes, in this order: image data, the
-// first of the offered image types that Qt can read; local file URLs; text
-// alone. offersPicture tells the first two apart from text, which a size field
-// pastes as its own, and reads no file and fetches no image data.
-bool offersPicture(const QMimeData* data);
-bool offersText(const QMimeData* data);
-PictureOffer takePictureOffer(const QMimeData* data, PictureOrigin origin);
-
 // Where none of the files decodes: a regular file's first MiB as text, as
 // UTF-16 after its byte-order mark, else as UTF-8 where that is valid (a
 // sequence cut at the end dropped), else as Shift-JIS (code page 932); none

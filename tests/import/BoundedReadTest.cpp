@@ -1,4 +1,5 @@
 #include "platform/BoundedDevice.h"
+#include "platform/ClipboardPaste.h"
 #include "platform/PictureDecoding.h"
 #include "tests/support/PictureFiles.h"
 

@@ -10,6 +10,7 @@
 
 #include "model/PictureCells.h"
 #include "platform/Application.h"
+#include "platform/ClipboardPaste.h"
 #include "platform/PictureDecoding.h"
 #include "platform/PictureRows.h"
 

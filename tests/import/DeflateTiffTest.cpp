@@ -1,4 +1,5 @@
 #include "model/PictureCells.h"
+#include "platform/ClipboardPaste.h"
 #include "platform/PictureDecoding.h"
 #include "platform/PictureRows.h"
 #include "platform/TiffDeflateCheck.h"

@@ -1,4 +1,5 @@
 #include "platform/PictureDecoding.h"
+#include "platform/ClipboardPaste.h"
 #include "tests/support/PictureFiles.h"
 
 #include <QDir>
@@ -286,8 +287,10 @@ TEST_F(PictureDecodingTest, TheRuleOfWhatIsTaken)
         SCOPED_TRACE(row.name);
         const std::unique_ptr<QMimeData> data = row.data();
         // Text is for a size field to paste, or for the window to read as digits.
-        EXPECT_EQ(offersPicture(data.get()),
-                  row.kind != PictureOffer::Nothing && row.kind != PictureOffer::Text);
+        // By its formats alone a list of URLs may name a local file.
+        EXPECT_EQ(formatsOfferPicture(data->formats()),
+                  (row.kind != PictureOffer::Nothing && row.kind != PictureOffer::Text)
+                      || data->hasFormat(QStringLiteral("text/uri-list")));
         const PictureOffer offer = takePictureOffer(data.get(), PictureOrigin::Drop);
         ASSERT_EQ(offer.kind, row.kind);
         EXPECT_EQ(offer.origin, PictureOrigin::Drop);
@@ -485,7 +488,7 @@ TEST_F(PictureDecodingTest, SentencesEndInOneJapaneseFullStop)
 
 TEST_F(PictureDecodingTest, NoDataNoOffer)
 {
-    EXPECT_FALSE(offersPicture(nullptr));
+    EXPECT_FALSE(formatsOfferPicture({}));
     EXPECT_EQ(takePictureOffer(nullptr, PictureOrigin::Clipboard).kind, PictureOffer::Nothing);
 }
 
