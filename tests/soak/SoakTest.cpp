@@ -1,6 +1,7 @@
 #include "base/IntegerReader.h"
 #include "model/DigitText.h"
 #include "platform/AutoScroll.h"
+#include "platform/Bevel.h"
 #include "platform/Clipboard.h"
 #include "platform/Panel.h"
 #include "platform/PushButton.h"
@@ -23,8 +24,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,7 +88,8 @@ std::uint64_t settingFromEnvironment(const char* name, std::uint64_t fallback)
 }
 
 // QTest warns for every event it sends beside the window, and the offscreen platform
-// for each error box: both on purpose.
+// for each box and for each tooltip that a copy shows, which it cannot raise: all
+// on purpose.
 class ExpectedWarningFilter {
 public:
     ExpectedWarningFilter() { s_previous = qInstallMessageHandler(&filter); }
@@ -96,7 +100,8 @@ private:
     {
         if (type == QtWarningMsg
             && (message.contains(QLatin1String("occurs outside target window"))
-                || message.contains(QLatin1String("propagateSizeHints"))))
+                || message.contains(QLatin1String("propagateSizeHints"))
+                || message.contains(QLatin1String("does not support raise()"))))
             return;
         s_previous(type, context, message);
     }
@@ -338,6 +343,22 @@ std::string describe(const QImage& image)
 
 const char* const BrokenFileName = "broken.png";
 
+const std::string Title = "コルベルジェネレータ";
+
+// A box the window must show: its icon and title, and its text or how that begins.
+struct ExpectedBox {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    std::string title;
+    std::string text;
+    bool whole = true;
+};
+
+// What a pasted or dropped text without a digit block brings up.
+ExpectedBox noBlockBox(const std::string& how)
+{
+    return {QMessageBox::Information, Title, how + "テキストに数字の列がありません。", true};
+}
+
 // Drives the window with a seeded stream of user actions and keeps, from those
 // actions alone, what the window must show; checks it after every action.
 class Soak {
@@ -421,7 +442,11 @@ public:
             << m_shownAgain << ", undos " << m_undos << ", redos " << m_redos
             << ", undos and redos of a field's text " << m_fieldUndos << ", pastes " << m_pastes
             << ", drops " << m_drops << ", oldest steps dropped " << m_droppedSteps
-            << ", undecodable files reported " << m_boxesExpected.size();
+            << ", undecodable files reported " << m_undecodable
+            << ", texts without a digit block reported " << m_noBlock << ", About boxes "
+            << m_abouts << ", inverts " << m_inverts << ", scrolls by key " << m_scrolls
+            << "; field edits ended by leaving " << m_leftByFocus << " (by Escape " << m_escapes
+            << "), by Enter " << m_enters << ", values bounded " << m_bounded;
         return out.str();
     }
 
@@ -659,41 +684,50 @@ private:
 
     struct Action {
         int weight;
-        // Whether it may move the focus, and so leave a size field.
-        bool takesFocus;
+        // Whether it may end a size field's edit, by moving the focus from it or
+        // in place, and so bound the field's value.
+        bool endsEdit;
         std::string (Soak::*run)();
     };
 
-    // While leaving the focused field would make the grid large, only what keeps
-    // the focus there is drawn.
+    // While ending the focused field's edit would make the grid large, only what
+    // leaves the edit under way is drawn.
     const Action& pickAction()
     {
-        static const std::array<Action, 19> Actions = {{{10, true, &Soak::press},
+        static const std::array<Action, 27> Actions = {{{10, true, &Soak::press},
                                                         {18, false, &Soak::move},
                                                         {7, false, &Soak::release},
                                                         {3, true, &Soak::doubleClick},
-                                                        {4, false, &Soak::paletteClick},
+                                                        {4, true, &Soak::paletteClick},
                                                         {4, true, &Soak::clickIntoField},
                                                         {22, false, &Soak::type},
                                                         {6, false, &Soak::paste},
                                                         {8, false, &Soak::stepField},
                                                         {4, true, &Soak::leaveByTab},
+                                                        {5, true, &Soak::leaveByClick},
+                                                        {3, true, &Soak::pressEscape},
+                                                        {3, true, &Soak::pressEnter},
                                                         {2, true, &Soak::clickClear},
                                                         {2, true, &Soak::clickCopy},
+                                                        {2, true, &Soak::copyByKey},
                                                         {2, false, &Soak::pressFocusedButton},
-                                                        {6, false, &Soak::togglePreview},
+                                                        {6, true, &Soak::togglePreview},
+                                                        {4, false, &Soak::pictureKey},
+                                                        {3, false, &Soak::scrollByKey},
                                                         {4, false, &Soak::resizeWindow},
                                                         {10, false, &Soak::undoOrRedo},
                                                         {2, false, &Soak::throughHistory},
-                                                        {4, false, &Soak::pastePicture},
-                                                        {3, false, &Soak::dropFile}}};
-        const bool mayLeave = fits(m_expected);
+                                                        {4, true, &Soak::pastePicture},
+                                                        {3, false, &Soak::dropFile},
+                                                        {2, false, &Soak::dropText},
+                                                        {1, false, &Soak::help}}};
+        const bool mayEnd = fits(m_expected);
         int total = 0;
         for (const Action& a : Actions)
-            total += mayLeave || !a.takesFocus ? a.weight : 0;
+            total += mayEnd || !a.endsEdit ? a.weight : 0;
         int roll = static_cast<int>(below(static_cast<std::uint32_t>(total)));
         for (const Action& a : Actions) {
-            if (!mayLeave && a.takesFocus)
+            if (!mayEnd && a.endsEdit)
                 continue;
             if (roll < a.weight)
                 return a;
@@ -705,8 +739,10 @@ private:
     void act()
     {
         m_before = texts();
+        m_shown = m_before;
         m_expected = m_before;
         m_focusBefore = QApplication::focusWidget();
+        m_focusExpected = nullptr;
         m_copiesExpected = m_clipboard.copies;
         m_copied = false;
         m_afterFocusChange = false;
@@ -715,7 +751,7 @@ private:
         m_repaint.reset();
 
         std::string what;
-        if (m_preview && chance(15))
+        if (m_preview && chance(15) && fits(m_expected))
             what = togglePreview();
         else if (m_held && chance(50))
             what = move();
@@ -740,6 +776,8 @@ private:
         if (m_history.size() > 15)
             m_history.pop_front();
         follow();
+        // From here on, what they defer meets the picture's handling at once.
+        m_afterFocusChange = false;
         for (const std::function<void()>& effect : m_afterFocus)
             effect();
     }
@@ -756,8 +794,12 @@ private:
                    : where < 90 || b != Qt::LeftButton
                    ? pointIn(viewport())
                    : pointIn(rectInWindow(m_window.ScrollBox1)));
-        if (!m_held)
+        // A press of its own, not one that goes where an earlier one went, leaves
+        // the focus on the picture.
+        if (!m_held) {
             m_grabber = m_window.childAt(m_mouse);
+            m_focusExpected = m_window.imgSrc;
+        }
         m_held |= b;
         m_afterFocusChange = true;
         expectPress(b);
@@ -791,15 +833,20 @@ private:
         releaseAll();
         const Qt::MouseButton b = randomButton();
         moveTo(chance(80) ? nearPicture() : pointIn(viewport()));
-        m_grabber = m_window.childAt(m_mouse);
         m_afterFocusChange = true;
-        // Two presses, each released, the second reported as a double-click.
-        for (int i = 0; i < 2; ++i) {
+        m_focusExpected = m_window.imgSrc;
+        // Two presses, each released, the second reported as a double-click. The
+        // second goes to what is under the mouse once the first one's taking the
+        // focus has resized the picture.
+        const auto pressAndRelease = [this, b] {
+            m_grabber = m_window.childAt(m_mouse);
             m_held = b;
             expectPress(b);
             expectRelease(b);
             m_held = {};
-        }
+        };
+        pressAndRelease();
+        m_afterFocus.push_back(pressAndRelease);
         QTest::mouseDClick(m_handle, b, {}, m_mouse);
         return std::string("double-click ") + buttonName(b) + at(m_mouse);
     }
@@ -822,9 +869,101 @@ private:
         if (!reachable(c.panel))
             return resizeWindow();
         click(c.panel);
+        m_focusExpected = m_window.imgSrc;
         if (c.attr)
             m_attr = *c.attr;
         return std::string("palette ") + c.name;
+    }
+
+    // A click, with the focus in a size field, on what takes no focus by a click:
+    // the picture takes it, and the field's edit ends before the click does
+    // anything at the size it leaves.
+    std::string leaveByClick()
+    {
+        if (!focusedField())
+            return clickIntoField();
+        switch (below(6)) {
+        case 0:
+        case 1:
+            return clickPicture();
+        case 2:
+            return paletteClick();
+        case 3:
+            return togglePreview();
+        case 4:
+            return clickPanelBackground();
+        default:
+            return clickGreyArea();
+        }
+    }
+
+    // A press and release of one button in one place on the picture.
+    std::string clickPicture()
+    {
+        releaseAll();
+        const std::uint32_t roll = below(10);
+        const Qt::MouseButton b = roll < 6 ? Qt::LeftButton
+            : roll < 9                     ? Qt::RightButton
+                                           : Qt::MiddleButton;
+        const QRect shown = rectInWindow(m_window.imgSrc) & viewport();
+        moveTo(pointIn(shown.isEmpty() ? viewport() : shown));
+        m_grabber = m_window.childAt(m_mouse);
+        m_held = b;
+        m_afterFocusChange = true;
+        m_focusExpected = m_window.imgSrc;
+        expectPress(b);
+        QTest::mousePress(m_handle, b, {}, m_mouse);
+        sendRelease(b);
+        return std::string("click ") + buttonName(b) + at(m_mouse);
+    }
+
+    // The tool panel where no control is, or the bevel beside the indicator.
+    std::string clickPanelBackground()
+    {
+        const QRect panel = rectInWindow(m_window.Panel1) & m_window.rect();
+        const QRect bevel = rectInWindow(m_window.Bevel1) & m_window.rect();
+        for (int tries = 0; tries < 20; ++tries) {
+            const bool onBevel = chance(20);
+            const QPoint p = pointIn(onBevel ? bevel : panel);
+            const QWidget* under = m_window.childAt(p);
+            if (under != m_window.Panel1 && under != m_window.Bevel1)
+                continue;
+            click(m_window.Panel1, m_window.Panel1->mapFrom(&m_window, p));
+            m_focusExpected = m_window.imgSrc;
+            return std::string(under == m_window.Bevel1 ? "click on the bevel"
+                                                        : "click on the panel")
+                + at(p);
+        }
+        return paletteClick();
+    }
+
+    // The scroll box's grey area beside a picture smaller than it.
+    std::string clickGreyArea()
+    {
+        const QRect box = viewport();
+        const QRect picture = rectInWindow(m_window.imgSrc);
+        for (int tries = 0; tries < 20; ++tries) {
+            const QPoint p = pointIn(box);
+            if (picture.contains(p) || m_window.childAt(p) != m_window.ScrollBox1->viewport())
+                continue;
+            click(m_window.ScrollBox1->viewport(),
+                  m_window.ScrollBox1->viewport()->mapFrom(&m_window, p));
+            m_focusExpected = m_window.imgSrc;
+            return "click beside the picture" + at(p);
+        }
+        return clickPicture();
+    }
+
+    std::string focusName(const QWidget* w) const
+    {
+        if (w == nullptr)
+            return "nothing";
+        if (w == m_window.imgSrc)
+            return "the picture";
+        for (const SpinEdit* field : m_fields)
+            if (w == field->lineEdit())
+                return std::string("the ") + fieldName(field, m_window) + " field";
+        return w->metaObject()->className();
     }
 
     SpinEdit* randomField() { return m_fields[below(2)]; }
@@ -875,10 +1014,8 @@ private:
             static constexpr std::string_view Others = "abzAXxe$ ,_/*#%";
             return typeChar(field, state, Others[below(static_cast<std::uint32_t>(Others.size()))]);
         }
-        if (roll < 85) {
-            QTest::keyClick(m_handle, pick(std::array{Qt::Key_Return, Qt::Key_Enter}));
-            return "Enter";
-        }
+        if (roll < 85)
+            return pressEnter();
         struct Move {
             Qt::Key key;
             Qt::KeyboardModifiers modifiers;
@@ -907,11 +1044,8 @@ private:
             FieldEdit::Key, state, static_cast<Qt::Key>(c), {}, QString(QChar::fromLatin1(c))};
         if (typeable)
             text = predicted(field, key);
-        if (!fits(next)) {
-            logEdit(field, {FieldEdit::Key, state, Qt::Key_A, Qt::ControlModifier, {}});
-            QTest::keyClick(m_handle, Qt::Key_A, Qt::ControlModifier);
-            return "Ctrl+A instead of a large size";
-        }
+        if (!fits(next))
+            return selectAllInstead(field);
         if (typeable)
             logEdit(field, key);
         QTest::keyClick(m_handle, c);
@@ -919,12 +1053,52 @@ private:
         return std::string("type '") + c + "' into " + fieldName(field, m_window);
     }
 
+    std::string selectAllInstead(SpinEdit* field)
+    {
+        logEdit(field, {FieldEdit::Key, editState(field), Qt::Key_A, Qt::ControlModifier, {}});
+        QTest::keyClick(m_handle, Qt::Key_A, Qt::ControlModifier);
+        return "Ctrl+A instead of a large size";
+    }
+
+    // Return or the keypad's Enter ends the field's edit where the focus stays.
+    std::string pressEnter()
+    {
+        SpinEdit* field = focusedField();
+        if (!field)
+            return clickIntoField();
+        if (!fits(m_expected))
+            return selectAllInstead(field);
+        const bool keypad = chance(40);
+        QTest::keyClick(m_handle, keypad ? Qt::Key_Enter : Qt::Key_Return,
+                        keypad ? Qt::KeypadModifier : Qt::NoModifier);
+        endEdit(field, m_shown);
+        ++m_enters;
+        m_focusExpected = field->lineEdit();
+        return std::string(keypad ? "keypad Enter" : "Return") + " in "
+            + fieldName(field, m_window);
+    }
+
+    // Escape leaves the field for the picture; elsewhere it does nothing.
+    std::string pressEscape()
+    {
+        SpinEdit* field = focusedField();
+        if (!field && chance(70))
+            return clickIntoField();
+        m_focusExpected = QApplication::focusWidget();
+        QTest::keyClick(m_handle, Qt::Key_Escape);
+        if (!field)
+            return "Escape outside the fields";
+        ++m_escapes;
+        m_focusExpected = m_window.imgSrc;
+        return std::string("Escape in ") + fieldName(field, m_window);
+    }
+
     QString pasteText()
     {
-        static const std::array<const char*, 24> Samples
-            = {"0",         "1",   "100", "150",  "101",  "-1",   "+7",         "$64",
-               "0x96",      "x0A", " 12", "1000", "1001", "$3E8", "2147483648", "-2147483648",
-               "$FFFFFFFF", "5.",  "1e3", "",     "abc",  "\t3",  "4\n5",       "12 "};
+        static const std::array<const char*, 26> Samples = {
+            "0",   "1",   "100",  "150",  "101",  "-1",         "+7",          "$64",       "0x96",
+            "x0A", " 12", "1000", "1001", "$3E8", "2147483648", "-2147483648", "$FFFFFFFF", "5.",
+            "1e3", "",    "abc",  "\t3",  "4\n5", "12 ",        "12\r\n34",    "8 \r 6\n9"};
         if (chance(70))
             return QString::fromUtf8(pick(Samples));
         QString junk;
@@ -940,6 +1114,8 @@ private:
             return clickIntoField();
         const EditState state = editState(field);
         QString text = pasteText();
+        if (const std::optional<Picture> block = digitBlock(text); block && block->height >= 2)
+            return pasteBlockIntoField(field, text, *block);
         const FieldEdit pasted{FieldEdit::Paste, state, {}, {}, text};
         Texts next = m_expected;
         textOf(next, field, m_window) = predicted(field, pasted);
@@ -950,6 +1126,29 @@ private:
         QTest::keyClick(m_handle, Qt::Key_V, Qt::ControlModifier);
         m_expected = next;
         return "paste \"" + text.toStdString() + "\" into " + fieldName(field, m_window);
+    }
+
+    // A digit block of two lines or more is a picture, not a size: the field's
+    // edit ends first, as leaving it does, outside a stroke.
+    std::string pasteBlockIntoField(SpinEdit* field, const QString& text, const Picture& block)
+    {
+        if (!fits(m_expected))
+            return move();
+        QGuiApplication::clipboard()->setText(text);
+        watchRepaint();
+        QTest::keyClick(m_handle, Qt::Key_V, Qt::ControlModifier);
+        const std::string what = "paste \"" + text.toStdString() + "\" into "
+            + fieldName(field, m_window) + ", a picture";
+        if (painting()) {
+            m_repaint = false;
+            return what + " while painting";
+        }
+        const bool rewritten = endEdit(field, m_shown);
+        loadCells(block);
+        ++m_pastes;
+        if (!rewritten)
+            m_repaint = true;
+        return what;
     }
 
     std::string stepField()
@@ -1011,6 +1210,7 @@ private:
         // Measured before the click, on the picture as the window finds it then.
         const int lineHeight = Probe::previewLineHeight(m_window);
         click(m_window.sbPreview);
+        m_focusExpected = m_window.imgSrc;
         m_preview = !m_preview;
         if (m_preview)
             m_lineHeight = lineHeight;
@@ -1043,6 +1243,173 @@ private:
         }
         return std::string(space ? "Space" : "Enter") + " on "
             + (focus == m_window.btnClear ? "Clear" : "Copy");
+    }
+
+    // Ctrl+C: a field's selection the field copies itself; without one, and
+    // elsewhere, the keys copy the picture as Copy does, outside a stroke, after
+    // the end of a field's edit.
+    std::string copyByKey()
+    {
+        SpinEdit* field = focusedField();
+        if (field && field->lineEdit()->hasSelectedText()) {
+            const QString selected = field->lineEdit()->selectedText();
+            QGuiApplication::clipboard()->clear();
+            QTest::keyClick(m_handle, Qt::Key_C, Qt::ControlModifier);
+            EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), selected.toStdString())
+                << "the field's selection copied";
+            return std::string("Ctrl+C of a selection in ") + fieldName(field, m_window);
+        }
+        QTest::keyClick(m_handle, Qt::Key_C, Qt::ControlModifier);
+        const std::string in
+            = field ? std::string(" in ") + fieldName(field, m_window) : std::string();
+        if (painting())
+            return "Ctrl+C while painting" + in;
+        if (field)
+            endEdit(field, m_shown);
+        ++m_copiesExpected;
+        m_copied = true;
+        return "Ctrl+C" + in;
+    }
+
+    // The palette's keys, P and Ctrl+I, which the picture and the buttons let
+    // through to the window; in a size field the digits are typed, and Ctrl+I
+    // does nothing there.
+    std::string pictureKey()
+    {
+        enum Does { Palette, Preview, Invert, Nothing };
+        struct Key {
+            const char* name;
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            Does does;
+            TImageAttr attr;
+        };
+        static const std::array<Key, 13> Keys = {{
+            {"0", Qt::Key_0, {}, Palette, ia0},
+            {"keypad 0", Qt::Key_0, Qt::KeypadModifier, Palette, ia0},
+            {"4", Qt::Key_4, {}, Palette, ia4},
+            {"6", Qt::Key_6, {}, Palette, ia6},
+            {"keypad 8", Qt::Key_8, Qt::KeypadModifier, Palette, ia8},
+            {"9", Qt::Key_9, {}, Palette, ia9},
+            {"r", Qt::Key_R, {}, Palette, iaRandom},
+            {"Shift+R", Qt::Key_R, Qt::ShiftModifier, Palette, iaRandom},
+            {"p", Qt::Key_P, {}, Preview, iaNone},
+            {"Shift+P", Qt::Key_P, Qt::ShiftModifier, Preview, iaNone},
+            {"Ctrl+I", Qt::Key_I, Qt::ControlModifier, Invert, iaNone},
+            {"1, no palette's digit", Qt::Key_1, {}, Nothing, iaNone},
+            {"keypad 5, no palette's digit", Qt::Key_5, Qt::KeypadModifier, Nothing, iaNone},
+        }};
+        if (const SpinEdit* field = focusedField()) {
+            if (!chance(20))
+                return type();
+            QTest::keyClick(m_handle, Qt::Key_I, Qt::ControlModifier);
+            return std::string("Ctrl+I in ") + fieldName(field, m_window);
+        }
+        const Key& k = pick(Keys);
+        if (painting() || k.does == Nothing) {
+            QTest::keyClick(m_handle, k.key, k.modifiers);
+            return std::string(k.name) + (painting() ? " while painting" : "");
+        }
+        const std::string name = k.name;
+        switch (k.does) {
+        case Palette:
+            QTest::keyClick(m_handle, k.key, k.modifiers);
+            m_attr = k.attr;
+            break;
+        case Preview: {
+            const int lineHeight = Probe::previewLineHeight(m_window);
+            QTest::keyClick(m_handle, k.key, k.modifiers);
+            m_preview = !m_preview;
+            if (m_preview)
+                m_lineHeight = lineHeight;
+            m_previews += m_preview;
+            break;
+        }
+        case Invert:
+            watchRepaint();
+            QTest::keyClick(m_handle, k.key, k.modifiers);
+            invertPicture();
+            m_repaint = true;
+            ++m_inverts;
+            break;
+        case Nothing:
+            break;
+        }
+        return name;
+    }
+
+    // The arrows, PageUp, PageDown, Home and End scroll the picture that has
+    // the focus; on a button the arrows move the focus, in a field Up and Down
+    // step it.
+    std::string scrollByKey()
+    {
+        struct Scroll {
+            const char* name;
+            Qt::Key key;
+            bool vertical;
+            // Back, on, or to the start or the end.
+            enum { Back, On, Start, End } way;
+        };
+        static const std::array<Scroll, 8> Keys = {{
+            {"Up", Qt::Key_Up, true, Scroll::Back},
+            {"Down", Qt::Key_Down, true, Scroll::On},
+            {"Left", Qt::Key_Left, false, Scroll::Back},
+            {"Right", Qt::Key_Right, false, Scroll::On},
+            {"PageUp", Qt::Key_PageUp, true, Scroll::Back},
+            {"PageDown", Qt::Key_PageDown, true, Scroll::On},
+            {"Home", Qt::Key_Home, true, Scroll::Start},
+            {"End", Qt::Key_End, true, Scroll::End},
+        }};
+        if (focusedField())
+            return stepField();
+        const Scroll& k = pick(Keys);
+        if (QApplication::focusWidget() != m_window.imgSrc) {
+            if (k.key == Qt::Key_Home || k.key == Qt::Key_End || k.key == Qt::Key_PageUp
+                || k.key == Qt::Key_PageDown)
+                return move();
+            QTest::keyClick(m_handle, k.key);
+            return std::string(k.name) + " outside the picture";
+        }
+        const QScrollBar* bar = k.vertical ? m_window.ScrollBox1->verticalScrollBar()
+                                           : m_window.ScrollBox1->horizontalScrollBar();
+        const int before = bar->value();
+        QTest::keyClick(m_handle, k.key);
+        const int after = bar->value();
+        switch (k.way) {
+        case Scroll::Back:
+            EXPECT_TRUE(before == bar->minimum() ? after == before : after < before)
+                << k.name << " scrolled from " << before << " to " << after;
+            break;
+        case Scroll::On:
+            EXPECT_TRUE(before == bar->maximum() ? after == before : after > before)
+                << k.name << " scrolled from " << before << " to " << after;
+            break;
+        case Scroll::Start:
+            EXPECT_EQ(after, bar->minimum()) << k.name;
+            break;
+        case Scroll::End:
+            EXPECT_EQ(after, bar->maximum()) << k.name;
+            break;
+        }
+        m_focusExpected = m_window.imgSrc;
+        ++m_scrolls;
+        return std::string(k.name) + " on the picture";
+    }
+
+    // F1 opens the About box, outside a stroke.
+    std::string help()
+    {
+        if (painting()) {
+            QTest::keyClick(m_handle, Qt::Key_F1);
+            return "F1 while painting";
+        }
+        // The box takes the mouse from whatever held it.
+        releaseAll();
+        m_focusExpected = QApplication::focusWidget();
+        QTest::keyClick(m_handle, Qt::Key_F1);
+        expectBox({QMessageBox::NoIcon, Title + "について", "<h3>" + Title + " ", false});
+        ++m_abouts;
+        return "F1";
     }
 
     // The field with the focus, where it has an edit of its own to undo (or
@@ -1117,29 +1484,36 @@ private:
     }
 
     // Ctrl+V with a picture, a picture file, text or nothing on the clipboard.
+    // In a size field, what the field leaves to the window ends the field's edit
+    // first, as leaving it does, outside a stroke.
     std::string pastePicture()
     {
         SpinEdit* field = focusedField();
         const std::uint32_t roll = below(100);
         if (roll < 15 && field)
             return paste();
-        if (roll >= 85 && !field && !painting()) {
-            if (const std::optional<Picture> copied = copiedPicture(m_clipboard.last)) {
+        const std::string in
+            = field ? std::string(" in ") + fieldName(field, m_window) : std::string();
+        if (roll >= 85 && !painting()) {
+            // A one-line block in a field is a text the field pastes itself.
+            if (const std::optional<Picture> copied = digitBlock(m_clipboard.last);
+                copied && readable(*copied) && (!field || copied->height >= 2)) {
                 QGuiApplication::clipboard()->setText(m_clipboard.last);
                 watchRepaint();
                 QTest::keyClick(m_handle, Qt::Key_V, Qt::ControlModifier);
+                const bool rewritten = field && endEdit(field, m_shown);
                 loadCells(*copied);
-                m_repaint = true;
+                if (!rewritten)
+                    m_repaint = true;
                 ++m_pastes;
-                return "Ctrl+V with the last copy's digits on the clipboard";
+                return "Ctrl+V with the last copy's digits on the clipboard" + in;
             }
         }
+        if (roll < 15)
+            return pasteTextOverPicture();
         std::optional<QImage> image;
         std::string what;
-        if (roll < 15) {
-            QGuiApplication::clipboard()->setText(QStringLiteral("12"));
-            what = "text";
-        } else if (roll < 30) {
+        if (roll < 30) {
             QGuiApplication::clipboard()->clear();
             what = "nothing";
         } else if (roll < 45) {
@@ -1158,13 +1532,50 @@ private:
         }
         watchRepaint();
         QTest::keyClick(m_handle, Qt::Key_V, Qt::ControlModifier);
+        const bool rewritten = field && !painting() && endEdit(field, m_shown);
         if (image && !painting()) {
             loadPicture(*image);
             ++m_pastes;
         }
         m_repaint = image && !painting();
-        return "Ctrl+V with " + what + " on the clipboard"
-            + (field ? std::string(" in ") + fieldName(field, m_window) : std::string());
+        if (rewritten)
+            m_repaint.reset();
+        return "Ctrl+V with " + what + " on the clipboard" + in;
+    }
+
+    // Ctrl+V with a text, the focus outside the size fields: a digit block is
+    // the picture it hides; any other text is said to hold none, and changes
+    // nothing.
+    std::string pasteTextOverPicture()
+    {
+        QString text = chance(50) ? QStringLiteral("12") : pasteText();
+        std::optional<Picture> block = digitBlock(text);
+        // Whether an empty text over the picture is a text without a block or no
+        // text at all is left to the window's own tests: it is pasted in the
+        // fields only.
+        if (text.isEmpty() || (block && !readable(*block))) {
+            text = QStringLiteral("12");
+            block.reset();
+        }
+        // The box that follows takes the mouse from whatever held it.
+        if (!block && !painting())
+            releaseAll();
+        QGuiApplication::clipboard()->setText(text);
+        watchRepaint();
+        QTest::keyClick(m_handle, Qt::Key_V, Qt::ControlModifier);
+        m_repaint = false;
+        const std::string what = "Ctrl+V with \"" + text.toStdString() + "\" on the clipboard";
+        if (painting())
+            return what + " while painting";
+        if (block) {
+            loadCells(*block);
+            m_repaint = true;
+            ++m_pastes;
+        } else {
+            expectBox(noBlockBox("貼り付けた"));
+            ++m_noBlock;
+        }
+        return what;
     }
 
     // A drag from another program over the picture or the scroll box, of a
@@ -1206,11 +1617,56 @@ private:
                 loadPicture(*image);
                 ++m_drops;
             } else {
-                m_boxesExpected.push_back(name);
+                expectBox({QMessageBox::Critical, Title,
+                           "「" + name.toStdString() + "」を画像として読み込めません。\n", false});
+                ++m_undecodable;
             }
         }
         m_repaint = image && !painting();
         return "drop " + what;
+    }
+
+    // A text dragged from another program over the picture or the scroll box: a
+    // digit block is the picture it hides, a text without one says so.
+    std::string dropText()
+    {
+        QWidget* target
+            = chance(50) ? static_cast<QWidget*>(m_window.imgSrc) : m_window.ScrollBox1->viewport();
+        QString text = chance(30) ? m_clipboard.last
+            : chance(30)          ? QStringLiteral("12")
+                                  : pasteText();
+        std::optional<Picture> block = digitBlock(text);
+        if (text.isEmpty() || (block && !readable(*block))) {
+            text = QStringLiteral("12");
+            block.reset();
+        }
+        if (!block && !painting())
+            releaseAll();
+        QMimeData data;
+        data.setText(text);
+        const std::string what = "drop \"" + text.left(40).toStdString() + "\" onto the "
+            + (target == m_window.imgSrc ? "picture" : "scroll box");
+        QDragEnterEvent enter(pointIn(target->rect()), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &enter);
+        EXPECT_TRUE(enter.isAccepted()) << what;
+        QDragMoveEvent over(pointIn(target->rect()), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &over);
+        EXPECT_TRUE(over.isAccepted()) << what;
+        watchRepaint();
+        QDropEvent drop(over.position(), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &drop);
+        m_repaint = false;
+        if (painting())
+            return what + " while painting";
+        if (block) {
+            loadCells(*block);
+            m_repaint = true;
+            ++m_drops;
+        } else {
+            expectBox(noBlockBox("ドロップした"));
+            ++m_noBlock;
+        }
+        return what;
     }
 
     QImage randomPicture()
@@ -1231,7 +1687,7 @@ private:
     void follow()
     {
         QWidget* focus = QApplication::focusWidget();
-        Texts shown = m_before;
+        Texts shown = m_shown;
         SpinEdit* left = nullptr;
         for (SpinEdit* field : m_fields) {
             if (m_focusBefore == field->lineEdit() && focus != field->lineEdit() && focus != nullptr
@@ -1239,14 +1695,8 @@ private:
                 left = field;
         }
         if (left) {
-            QString& text = textOf(m_expected, left, m_window);
-            text = leftText(text);
-            if (text != textOf(shown, left, m_window)) {
-                textOf(shown, left, m_window) = text;
-                restartLog(left, text);
-                changeSize(shown);
-            }
-            endStep(Step::Size);
+            endEdit(left, shown);
+            ++m_leftByFocus;
         }
         for (SpinEdit* field : m_fields) {
             const QString& text = textOf(m_expected, field, m_window);
@@ -1275,6 +1725,26 @@ private:
         for (const QString& text : {now.width, now.height})
             if (!text.isEmpty() && !ReadInteger(text.toStdString()))
                 ++m_nonIntegers;
+    }
+
+    // A field's edit ends, by leaving it or in place: a value outside 1 .. 100 is
+    // rewritten to the nearer bound, which is a size change the size step takes
+    // in, and the step ends. `shown` is what the fields showed until then;
+    // whether the field's text was rewritten.
+    bool endEdit(const SpinEdit* field, Texts& shown)
+    {
+        QString& text = textOf(m_expected, field, m_window);
+        const QString bounded = leftText(text);
+        m_bounded += bounded != text;
+        text = bounded;
+        const bool rewritten = text != textOf(shown, field, m_window);
+        if (rewritten) {
+            textOf(shown, field, m_window) = text;
+            restartLog(field, text);
+            changeSize(shown);
+        }
+        endStep(Step::Size);
+        return rewritten;
     }
 
     // A change of a field's text: a size the window takes belongs to a size step.
@@ -1309,7 +1779,7 @@ private:
     void showSize()
     {
         m_expected = {QString::number(m_width), QString::number(m_height)};
-        m_before = m_expected;
+        m_shown = m_expected;
         restartLog(m_window.seWidth, m_expected.width);
         restartLog(m_window.seHeight, m_expected.height);
     }
@@ -1359,6 +1829,17 @@ private:
         m_longLines += painted > 1;
     }
 
+    // The shown cells trade places: a painted one is emptied, an empty one takes
+    // the palette's attribute; the hidden ones stay as they are.
+    void invertPicture()
+    {
+        recordStep(Step::Other);
+        for (std::int32_t x = 0; x < m_width; ++x)
+            for (std::int32_t y = 0; y < m_height; ++y)
+                stored(x, y) = stored(x, y) == iaNone ? m_attr : iaNone;
+        endStep(Step::Other);
+    }
+
     void clearPicture()
     {
         recordStep(Step::Other);
@@ -1366,36 +1847,71 @@ private:
         endStep(Step::Other);
     }
 
-    // The picture replaces every cell, hidden ones too: one cell per pixel, its
-    // black pixels painted with the palette's attribute where it has white ones
-    // as well, none where it has one colour only.
-    // The picture a copied text holds, read here apart from the program: its
-    // lines up to the empty one, each digit the cell it came from. None for a
-    // text a picture cannot come back from (none yet, or more than 100 a side).
-    static std::optional<Picture> copiedPicture(const QString& text)
+    // The digit block a text holds, read here apart from the program as far as
+    // the soak's texts need: lines split at CR LF, LF or CR and trimmed of spaces
+    // and tabs; a digit line holds ASCII digits only; the block is the first run
+    // of them, where a run of one line counts only with an empty line and the
+    // instruction line after it, as a copy of one row has. Each digit is the
+    // cell it came from, a short line's cells to its right empty. None for a
+    // text without one.
+    static std::optional<Picture> digitBlock(const QString& text)
     {
-        const QStringList lines = text.split(QStringLiteral("\r\n"));
-        const qsizetype height = lines.indexOf(QString());
-        if (height <= 0 || height > 100 || lines[0].size() > 100)
-            return std::nullopt;
-        Picture picture{static_cast<std::int32_t>(lines[0].size()),
-                        static_cast<std::int32_t>(height),
-                        {}};
-        for (std::int32_t x = 0; x < picture.width; ++x)
-            for (std::int32_t y = 0; y < picture.height; ++y) {
-                const char digit = lines[y][x].toLatin1();
-                const TImageAttr attr = digit == '0' ? ia0
-                    : digit == '4'                   ? ia4
-                    : digit == '6'                   ? ia6
-                    : digit == '8'                   ? ia8
-                    : digit == '9'                   ? ia9
-                                                     : iaNone;
-                if (attr != iaNone)
-                    picture.cells.push_back({cellIndex(x, y), attr});
+        static const QRegularExpression Breaks(QStringLiteral("\r\n|\r|\n"));
+        QStringList lines = text.split(Breaks);
+        for (QString& line : lines) {
+            const auto space = [](QChar c) { return c == u' ' || c == u'\t'; };
+            qsizetype start = 0;
+            qsizetype end = line.size();
+            while (start < end && space(line[start]))
+                ++start;
+            while (end > start && space(line[end - 1]))
+                --end;
+            line = line.mid(start, end - start);
+        }
+        const auto digits = [](const QString& line) {
+            return !line.isEmpty() && std::all_of(line.begin(), line.end(), [](QChar c) {
+                return c >= u'0' && c <= u'9';
+            });
+        };
+        const QString instruction = QString::fromUtf8(
+            InstructionLine.data(), static_cast<qsizetype>(InstructionLine.size()));
+        for (qsizetype first = 0; first < lines.size(); ++first) {
+            if (!digits(lines[first]))
+                continue;
+            qsizetype end = first;
+            while (end < lines.size() && digits(lines[end]))
+                ++end;
+            if (end - first == 1
+                && !(end + 1 < lines.size() && lines[end].isEmpty()
+                     && lines[end + 1] == instruction)) {
+                first = end;
+                continue;
             }
-        std::sort(picture.cells.begin(), picture.cells.end());
-        return picture;
+            Picture picture{0, static_cast<std::int32_t>(end - first), {}};
+            for (qsizetype y = first; y < end; ++y) {
+                const QString& line = lines[y];
+                picture.width = std::max(picture.width, static_cast<std::int32_t>(line.size()));
+                for (qsizetype x = 0; x < line.size(); ++x) {
+                    const char16_t digit = line[x].unicode();
+                    const TImageAttr attr = digit == u'0' ? ia0
+                        : digit == u'4'                   ? ia4
+                        : digit == u'6'                   ? ia6
+                        : digit == u'8'                   ? ia8
+                        : digit == u'9'                   ? ia9
+                                                          : iaNone;
+                    if (attr != iaNone)
+                        picture.cells.push_back({cellIndex(static_cast<std::int32_t>(x),
+                                                           static_cast<std::int32_t>(y - first)),
+                                                 attr});
+                }
+            }
+            std::sort(picture.cells.begin(), picture.cells.end());
+            return picture;
+        }
+        return std::nullopt;
     }
+    // A block the window takes in; a larger one it refuses with an error.
+    static bool readable(const Picture& block) { return block.width <= 100 && block.height <= 100; }
 
     // A digit text taken in: every cell, hidden ones too, gives way to its picture.
     void loadCells(const Picture& copied)
@@ -1409,6 +1925,7 @@ private:
         endStep(Step::Other);
     }
 
+    // The picture replaces every cell, hidden ones too, at one cell per pixel.
     void loadPicture(const QImage& image)
     {
         recordStep(Step::Other);
@@ -1526,6 +2043,11 @@ private:
             EXPECT_EQ(m_window.imgSrc->size(), QSize(bitmap.width(), bitmap.height()));
         }
         EXPECT_EQ(m_window.sbPreview->Down(), m_preview);
+        if (m_focusExpected) {
+            EXPECT_EQ(QApplication::focusWidget(), m_focusExpected)
+                << "the focus on " << focusName(QApplication::focusWidget()) << ", not on "
+                << focusName(m_focusExpected);
+        }
 
         EXPECT_NE(Probe::currentAttr(m_window), iaNone);
         EXPECT_EQ(Probe::currentAttr(m_window), m_attr);
@@ -1564,22 +2086,30 @@ private:
         }
     }
 
-    // The only error box is the one for each undecodable file dropped.
+    void expectBox(ExpectedBox box) { m_boxesExpected.push_back(std::move(box)); }
+
+    // The boxes shown are those expected, in their order: an error for each
+    // undecodable file dropped, a notice for each text without a digit block, and
+    // the About box for each F1.
     void checkBoxes()
     {
         const std::vector<test::ShownBox>& boxes = m_watcher.boxes();
         for (std::size_t i = m_boxesChecked; i < boxes.size(); ++i) {
             const std::string text = boxes[i].text.toStdString();
-            if (i < m_boxesExpected.size())
-                EXPECT_EQ(text.rfind("「" + m_boxesExpected[i].toStdString()
-                                         + "」を画像として読み込めません。\n",
-                                     0),
-                          0u)
-                    << "error box: " << text;
+            if (i >= m_boxesExpected.size()) {
+                ADD_FAILURE() << "box: " << text;
+                continue;
+            }
+            const ExpectedBox& expected = m_boxesExpected[i];
+            EXPECT_EQ(boxes[i].icon, expected.icon) << "box: " << text;
+            EXPECT_EQ(boxes[i].title.toStdString(), expected.title) << "box: " << text;
+            if (expected.whole)
+                EXPECT_EQ(text, expected.text);
             else
-                ADD_FAILURE() << "error box: " << text;
+                EXPECT_EQ(text.rfind(expected.text, 0), 0u) << "box: " << text;
         }
-        EXPECT_GE(boxes.size(), m_boxesExpected.size()) << "no error box for the undecodable file";
+        EXPECT_GE(boxes.size(), m_boxesExpected.size())
+            << "no box for: " << m_boxesExpected.back().text;
         m_boxesChecked = boxes.size();
     }
 
@@ -1657,13 +2187,18 @@ private:
     std::uint32_t m_randomBefore = 0;
 
     QTemporaryDir m_folder;
-    // The files each error box so far must name.
-    std::vector<QString> m_boxesExpected;
+    // The boxes so far, in their order.
+    std::vector<ExpectedBox> m_boxesExpected;
     std::size_t m_boxesChecked = 0;
 
     Texts m_before;
+    // What the fields have shown so far in the action, as far as the soak has
+    // followed the window.
+    Texts m_shown;
     Texts m_expected;
     QWidget* m_focusBefore = nullptr;
+    // Where the action must leave the focus; none where the soak lets it be.
+    const QWidget* m_focusExpected = nullptr;
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
     // Measured when the preview was switched on; it keeps it across size changes.
@@ -1687,6 +2222,15 @@ private:
     int m_pastes = 0;
     int m_drops = 0;
     int m_droppedSteps = 0;
+    int m_undecodable = 0;
+    int m_noBlock = 0;
+    int m_abouts = 0;
+    int m_inverts = 0;
+    int m_scrolls = 0;
+    int m_leftByFocus = 0;
+    int m_escapes = 0;
+    int m_enters = 0;
+    int m_bounded = 0;
 };
 
 using SoakTest = test::WindowFixture;
