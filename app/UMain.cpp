@@ -555,28 +555,6 @@ void TfrmKorvel::actRedoExecute(QObject*)
         RedoImage();
 }
 
-namespace {
-
-// A line edit's undo takes back what was typed together, but a paste as a
-// step of its own: the edit begins a new step wherever its cursor moves.
-void SeparateFieldStep(QLineEdit& Edit)
-{
-    const int At = Edit.cursorPosition();
-    if (Edit.hasSelectedText() || Edit.text().isEmpty())
-        return;
-    Edit.setCursorPosition(At == 0 ? 1 : 0);
-    Edit.setCursorPosition(At);
-}
-
-void PasteIntoField(QLineEdit& Edit, const QString& Text)
-{
-    SeparateFieldStep(Edit);
-    Edit.insert(Text);
-    SeparateFieldStep(Edit);
-}
-
-} // namespace
-
 // One read of the clipboard for the press being handled: the field's question
 // reads it, the paste takes it over.
 ClipboardPaste& TfrmKorvel::PasteRead()
@@ -593,7 +571,9 @@ ClipboardPaste& TfrmKorvel::PasteRead()
 void TfrmKorvel::actPasteExecute(QObject*)
 {
     std::shared_ptr<ClipboardPaste> Read = std::exchange(FPasteRead, nullptr);
-    if (Painting())
+    // During a stroke a size field still takes its text, as it takes typing.
+    QLineEdit* Edit = FocusedSizeEdit();
+    if (Painting() && Edit == nullptr)
         return;
     if (!Read)
         Read = std::make_shared<ClipboardPaste>();
@@ -611,23 +591,28 @@ void TfrmKorvel::actPasteExecute(QObject*)
         },
         Qt::QueuedConnection);
     if (Read->ownerSilent()) {
-        Application::showInformation(QStringLiteral("クリップボードの持ち主が応答しません。"),
-                                     this);
+        if (!Painting())
+            Application::showInformation(QStringLiteral("クリップボードの持ち主が応答しません。"),
+                                         this);
         return;
     }
     PictureOffer Offer = Read->offer();
     if (Read->dataStalled()) {
-        Application::showError(
-            QStringLiteral(
-                "クリップボードの内容を読み込めません。\nクリップボードの持ち主が応答しません。"),
-            this);
+        if (!Painting())
+            Application::showError(QStringLiteral("クリップボードの内容を読み込めません。\nクリップ"
+                                                  "ボードの持ち主が応答しません。"),
+                                   this);
         return;
     }
-    if (QLineEdit* Edit = FocusedSizeEdit(); Edit != nullptr && !OffersPictureToField(Offer)) {
-        if (!Offer.text.isEmpty() || Edit->hasSelectedText())
-            PasteIntoField(*Edit, Offer.text);
+    // The field's own paste, an undo step of its own; its owner has just
+    // answered with the same text.
+    if (Edit != nullptr && !OffersPictureToField(Offer)) {
+        if (Read->elapsedMs() < ClipboardPaste::BudgetMs)
+            Edit->paste();
         return;
     }
+    if (Painting())
+        return;
     FinishSizeEdit();
     if (Offer.kind != PictureOffer::Text) {
         StartImport(std::move(Offer));

@@ -9,14 +9,18 @@ namespace korvel {
 namespace {
 
 // Qt's own rule for a press: the pressed widget or the nearest of its parents
-// in the window that a click gives the focus to.
-bool takesFocusByClick(const QWidget* pressed)
+// in the window that a click gives the focus to, where the press lies inside
+// it. A widget that holds the mouse gets presses outside it too, and Qt then
+// moves the focus nowhere.
+bool takesFocusByClick(const QWidget* pressed, QPoint at)
 {
     for (const QWidget* w = pressed; w != nullptr; w = w->parentWidget()) {
-        if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus)
+        if (w->isEnabled() && w->rect().contains(at)
+            && (w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus)
             return true;
         if (w->isWindow())
             break;
+        at += w->pos();
     }
     return false;
 }
@@ -37,7 +41,8 @@ bool FocusOnPress::eventFilter(QObject* watched, QEvent* event)
     if (!watched->isWidgetType() || m_target == nullptr)
         return false;
     const auto* pressed = static_cast<QWidget*>(watched);
-    if (pressed->window() == m_target->window() && !takesFocusByClick(pressed)
+    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    if (pressed->window() == m_target->window() && !takesFocusByClick(pressed, at)
         && !m_target->hasFocus() && m_target->isEnabled())
         m_target->setFocus(Qt::MouseFocusReason);
     return false;

@@ -137,6 +137,37 @@ TEST_F(DigitTextIn, PastedIntoASizeField)
     }
 }
 
+// The field's paste is a step of its own for its undo, as a line edit's is,
+// and a field takes its text during a stroke as it takes typing.
+TEST_F(DigitTextIn, ASizeFieldsPasteIsItsOwn)
+{
+    QLineEdit* edit = window.seHeight->lineEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("10"));
+    window.btnClear->setFocus();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QGuiApplication::clipboard()->setText(QStringLiteral("5"));
+    key(QKeySequence::Paste);
+    EXPECT_EQ(window.seHeight->text(), QStringLiteral("5"));
+    key(QKeySequence::Undo);
+    EXPECT_EQ(window.seHeight->text(), QString()) << "the paste alone was undone";
+    key(QKeySequence::Undo);
+    EXPECT_EQ(window.seHeight->text(), QStringLiteral("10"));
+
+    QWindow* handle = window.windowHandle();
+    const QPoint cell = window.imgSrc->mapTo(&window, QPoint(15, 15));
+    QTest::mousePress(handle, Qt::LeftButton, {}, cell);
+    edit->setFocus();
+    edit->selectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("12"));
+    key(QKeySequence::Paste);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, cell);
+    EXPECT_EQ(window.seHeight->text(), QStringLiteral("12")) << "during a stroke";
+}
+
 // The unfinished 489 was bounded as a step of its own before the picture came.
 TEST_F(DigitTextIn, APictureFromAFieldComesAfterTheFieldsBound)
 {

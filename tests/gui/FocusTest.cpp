@@ -133,6 +133,23 @@ TEST_F(Focus, APressOutsideTheFieldsAndButtonsTakesTheKeysToThePicture)
     EXPECT_EQ(painted(), (Cells{{3, 3}})) << "the press on the picture painted";
 }
 
+// A press while the picture holds the mouse goes to the picture wherever it
+// is, and Qt then gives the focus to nothing: the field is left all the same.
+TEST_F(Focus, APressDuringAStrokeOutsideThePictureLeavesTheField)
+{
+    QWindow* handle = window.windowHandle();
+    const QPoint cell = window.imgSrc->mapTo(&window, test::cellCentre(1, 1));
+    QTest::mousePress(handle, Qt::RightButton, {}, cell);
+    ASSERT_NO_FATAL_FAILURE(typeHeight(QStringLiteral("150")));
+    QWidget* grey = window.ScrollBox1->viewport();
+    const QPoint beside = grey->mapTo(&window, QPoint(grey->width() - 2, grey->height() / 2));
+    QTest::mousePress(handle, Qt::LeftButton, Qt::KeyboardModifiers(), beside);
+    EXPECT_EQ(QApplication::focusWidget(), window.imgSrc);
+    EXPECT_EQ(window.seHeight->text(), QStringLiteral("100"));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, beside);
+    QTest::mouseRelease(handle, Qt::RightButton, {}, beside);
+}
+
 // Enter ends the edit where the focus stays, so the next typed digit is the
 // field's again; the size step is one undo.
 TEST_F(Focus, EnterInASizeFieldBoundsTheValueAndKeepsTheFocus)
