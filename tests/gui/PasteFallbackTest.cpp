@@ -1,5 +1,6 @@
 #include "app/UMain.h"
 #include "platform/SpinEdit.h"
+#include "tests/support/CountingMimeData.h"
 #include "tests/support/KorvelProbe.h"
 #include "tests/support/MessageBoxWatcher.h"
 #include "tests/support/PictureFiles.h"
@@ -23,32 +24,7 @@ namespace {
 
 using Probe = TfrmKorvelProbe;
 
-// The clipboard's offer, its data counted as it is fetched: each fetch is a
-// wait on the owner.
-class CountingMimeData : public QMimeData {
-public:
-    CountingMimeData(QStringList offered, std::map<QString, QByteArray> held)
-        : m_offered(std::move(offered))
-        , m_held(std::move(held))
-    {
-    }
-
-    QStringList formats() const override { return m_offered; }
-
-    mutable std::vector<std::string> fetched;
-
-protected:
-    QVariant retrieveData(const QString& format, QMetaType) const override
-    {
-        fetched.push_back(format.toStdString());
-        const auto found = m_held.find(format);
-        return found == m_held.end() ? QVariant() : QVariant(found->second);
-    }
-
-private:
-    QStringList m_offered;
-    std::map<QString, QByteArray> m_held;
-};
+using test::CountingMimeData;
 
 QByteArray blank(int width, int height, const char* format)
 {

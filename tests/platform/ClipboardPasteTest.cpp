@@ -1,4 +1,5 @@
 #include "platform/ClipboardPaste.h"
+#include "tests/support/CountingMimeData.h"
 
 #include <QMimeData>
 
@@ -11,32 +12,7 @@
 namespace korvel {
 namespace {
 
-// An offer whose data is counted as it is fetched: each fetch is a wait on a
-// clipboard owner or a drag source, which may never answer.
-class CountingMimeData : public QMimeData {
-public:
-    CountingMimeData(QStringList offered, std::map<QString, QByteArray> held)
-        : m_offered(std::move(offered))
-        , m_held(std::move(held))
-    {
-    }
-
-    QStringList formats() const override { return m_offered; }
-
-    mutable std::vector<std::string> fetched;
-
-protected:
-    QVariant retrieveData(const QString& format, QMetaType) const override
-    {
-        fetched.push_back(format.toStdString());
-        const auto found = m_held.find(format);
-        return found == m_held.end() ? QVariant() : QVariant(found->second);
-    }
-
-private:
-    QStringList m_offered;
-    std::map<QString, QByteArray> m_held;
-};
+using test::CountingMimeData;
 
 const QString Png = QStringLiteral("image/png");
 const QString Bmp = QStringLiteral("image/bmp");

@@ -1,4 +1,5 @@
 #include "platform/DropTarget.h"
+#include "tests/support/CountingMimeData.h"
 
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -16,31 +17,7 @@
 namespace korvel {
 namespace {
 
-// A drag's data, counted as it is fetched: each fetch waits on the source.
-class CountingMimeData : public QMimeData {
-public:
-    CountingMimeData(QStringList offered, std::map<QString, QByteArray> held)
-        : m_offered(std::move(offered))
-        , m_held(std::move(held))
-    {
-    }
-
-    QStringList formats() const override { return m_offered; }
-
-    mutable std::vector<std::string> fetched;
-
-protected:
-    QVariant retrieveData(const QString& format, QMetaType) const override
-    {
-        fetched.push_back(format.toStdString());
-        const auto found = m_held.find(format);
-        return found == m_held.end() ? QVariant() : QVariant(found->second);
-    }
-
-private:
-    QStringList m_offered;
-    std::map<QString, QByteArray> m_held;
-};
+using test::CountingMimeData;
 
 // Entering and moving fetch nothing; the drop fetches the one format the
 // rule picks.
