@@ -3,6 +3,7 @@
 #include "platform/PictureDecoding.h"
 #include "platform/PictureRows.h"
 #include "platform/TiffDeflateCheck.h"
+#include "tests/import/ImportedFile.h"
 #include "tests/support/PictureFiles.h"
 
 #include <QBuffer>
@@ -23,29 +24,9 @@
 namespace korvel {
 namespace {
 
-using Cells = std::set<std::pair<int, int>>;
-
-struct Outcome {
-    std::string reason;
-    CellGridSize size;
-    Cells painted;
-    friend bool operator==(const Outcome&, const Outcome&) = default;
-};
-
-Outcome importFile(const QString& path)
-{
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
-    const DecodedPicture picture = decodePicture(takePictureOffer(&data, PictureOrigin::Drop));
-    if (picture.image.isNull())
-        return {picture.reason.toStdString(), {}, {}};
-    PictureRows rows(picture.image);
-    const PictureCells cells = ConvertPicture(rows);
-    Outcome outcome{{}, cells.size, {}};
-    for (CellPoint c : cells.painted)
-        outcome.painted.insert({c.x, c.y});
-    return outcome;
-}
+using test::Cells;
+using test::importFile;
+using test::Outcome;
 
 bool dark(int x, int y)
 {

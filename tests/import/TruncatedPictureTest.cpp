@@ -2,6 +2,7 @@
 #include "platform/ClipboardPaste.h"
 #include "platform/PictureDecoding.h"
 #include "platform/PictureRows.h"
+#include "tests/import/ImportedFile.h"
 #include "tests/support/PictureFiles.h"
 
 #include <QFile>
@@ -24,31 +25,9 @@
 namespace korvel {
 namespace {
 
-using Cells = std::set<std::pair<int, int>>;
-
-// A picture decoded from a file and turned into cells, as a paste does it; a
-// failure is its reason.
-struct Outcome {
-    std::string reason;
-    CellGridSize size;
-    Cells painted;
-    friend bool operator==(const Outcome&, const Outcome&) = default;
-};
-
-Outcome importFile(const QString& path)
-{
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
-    const DecodedPicture picture = decodePicture(takePictureOffer(&data, PictureOrigin::Drop));
-    if (picture.image.isNull())
-        return {picture.reason.toStdString(), {}, {}};
-    PictureRows rows(picture.image);
-    const PictureCells cells = ConvertPicture(rows);
-    Outcome outcome{{}, cells.size, {}};
-    for (CellPoint c : cells.painted)
-        outcome.painted.insert({c.x, c.y});
-    return outcome;
-}
+using test::Cells;
+using test::importFile;
+using test::Outcome;
 
 bool patternDark(int x, int y)
 {
