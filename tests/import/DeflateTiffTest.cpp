@@ -27,11 +27,7 @@ namespace {
 using test::Cells;
 using test::importFile;
 using test::Outcome;
-
-bool dark(int x, int y)
-{
-    return (x * 7 + y * 3) % 5 == 0;
-}
+using test::patternDark;
 
 // A little-endian TIFF of 8-bit samples, grey or RGB, its strips or tiles in
 // Deflate, written byte by byte: Qt's writer writes neither tiles nor Deflate.
@@ -66,7 +62,7 @@ QByteArray pixelsOf(const Layout& layout, int chunk)
     QByteArray pixels;
     for (int y = top; y < top + layout.rowsOf(chunk); ++y)
         for (int x = left; x < left + wide; ++x)
-            pixels.append(layout.samples, dark(x, y) ? '\0' : '\xFF');
+            pixels.append(layout.samples, patternDark(x, y) ? '\0' : '\xFF');
     return pixels;
 }
 
@@ -177,7 +173,7 @@ Cells patternCells(int width, int height)
     Cells cells;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            if (dark(x, y))
+            if (patternDark(x, y))
                 cells.insert({x, y});
     return cells;
 }

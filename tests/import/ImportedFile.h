@@ -40,4 +40,11 @@ inline Outcome importFile(const QString& path)
     return outcome;
 }
 
+// A pattern of dark pixels with no straight run, whose cells show any row or
+// column lost.
+inline bool patternDark(int x, int y)
+{
+    return (x * 7 + y * 3) % 5 == 0;
+}
+
 } // namespace korvel::test

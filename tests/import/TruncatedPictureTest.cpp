@@ -28,11 +28,7 @@ namespace {
 using test::Cells;
 using test::importFile;
 using test::Outcome;
-
-bool patternDark(int x, int y)
-{
-    return (x * 7 + y * 3) % 5 == 0;
-}
+using test::patternDark;
 
 QImage pattern(QImage::Format format)
 {

@@ -1549,14 +1549,7 @@ private:
     std::string pasteTextOverPicture()
     {
         QString text = chance(50) ? QStringLiteral("12") : pasteText();
-        std::optional<Picture> block = digitBlock(text);
-        // Whether an empty text over the picture is a text without a block or no
-        // text at all is left to the window's own tests: it is pasted in the
-        // fields only.
-        if (text.isEmpty() || (block && !readable(*block))) {
-            text = QStringLiteral("12");
-            block.reset();
-        }
+        std::optional<Picture> block = overPicture(text);
         // The box that follows takes the mouse from whatever held it.
         if (!block && !painting())
             releaseAll();
@@ -1635,11 +1628,7 @@ private:
         QString text = chance(30) ? m_clipboard.last
             : chance(30)          ? QStringLiteral("12")
                                   : pasteText();
-        std::optional<Picture> block = digitBlock(text);
-        if (text.isEmpty() || (block && !readable(*block))) {
-            text = QStringLiteral("12");
-            block.reset();
-        }
+        std::optional<Picture> block = overPicture(text);
         if (!block && !painting())
             releaseAll();
         QMimeData data;
@@ -1854,6 +1843,20 @@ private:
     // instruction line after it, as a copy of one row has. Each digit is the
     // cell it came from, a short line's cells to its right empty. None for a
     // text without one.
+    // A text for the picture: its digit block, where it has one the soak
+    // can follow, else "12", which has none. Whether an empty text over the
+    // picture is a text without a block or no text at all is left to the
+    // window's own tests: it is pasted in the fields only.
+    static std::optional<Picture> overPicture(QString& text)
+    {
+        std::optional<Picture> block = digitBlock(text);
+        if (text.isEmpty() || (block && !readable(*block))) {
+            text = QStringLiteral("12");
+            block.reset();
+        }
+        return block;
+    }
+
     static std::optional<Picture> digitBlock(const QString& text)
     {
         static const QRegularExpression Breaks(QStringLiteral("\r\n|\r|\n"));
